@@ -1,0 +1,72 @@
+#include "picture.h"
+
+#include <algorithm>
+
+namespace prismora {
+
+QRgb toRgb(Colour colour)
+{
+    return qRgb(int(colour & 0xff), int((colour >> 8) & 0xff), int((colour >> 16) & 0xff));
+}
+
+Colour fromRgb(QRgb rgb)
+{
+    return Colour(qRed(rgb)) | Colour(qGreen(rgb)) << 8 | Colour(qBlue(rgb)) << 16;
+}
+
+Picture::Picture(QSize visibleSize, double pixelsPerTwip) : m_pixelsPerTwip(pixelsPerTwip)
+{
+    resize(visibleSize);
+}
+
+void Picture::resize(QSize visibleSize)
+{
+    m_visible = visibleSize.expandedTo(QSize(1, 1));
+    const QSize grown = m_image.size().expandedTo(m_visible);
+    if (grown == m_image.size())
+        return;
+    QImage larger(grown, QImage::Format_RGB32);
+    larger.fill(toRgb(m_back));
+    if (!m_image.isNull()) {
+        const int stride = int(m_image.bytesPerLine());
+        for (int y = 0; y < m_image.height(); ++y)
+            std::copy_n(m_image.constScanLine(y), stride, larger.scanLine(y));
+    }
+    m_image = std::move(larger);
+    markDirty(m_image.rect());
+}
+
+void Picture::setPixelsPerTwip(double pixelsPerTwip)
+{
+    if (pixelsPerTwip > 0)
+        m_pixelsPerTwip = pixelsPerTwip;
+}
+
+void Picture::setBackColour(Colour colour)
+{
+    m_back = colour & 0xffffff;
+    clear();
+}
+
+void Picture::clear()
+{
+    m_image.fill(toRgb(m_back));
+    markDirty(m_image.rect());
+}
+
+QImage Picture::snapshot() const
+{
+    return m_image.copy(QRect(QPoint(0, 0), m_visible));
+}
+
+void Picture::markDirty(const QRect &rect)
+{
+    m_dirty |= rect & m_image.rect();
+}
+
+QRect Picture::takeDirty()
+{
+    return std::exchange(m_dirty, QRect());
+}
+
+} // namespace prismora

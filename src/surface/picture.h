@@ -1,0 +1,63 @@
+#pragma once
+
+#include "surface.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+namespace prismora {
+
+QRgb toRgb(Colour colour);
+Colour fromRgb(QRgb rgb);
+
+// The persistent picture: an image in device pixels that keeps everything drawn until it is
+// cleared. It grows with the visible area and never shrinks, so making the window smaller and
+// larger again keeps the picture. It collects the area changed since the last repaint.
+class Picture
+{
+public:
+    // 1/15 device pixel per twip is 96 dpi at a device pixel ratio of 1.
+    static constexpr double DefaultPixelsPerTwip = 1.0 / 15.0;
+
+    explicit Picture(QSize visibleSize = QSize(1, 1),
+                     double pixelsPerTwip = DefaultPixelsPerTwip);
+
+    // Sets the visible area in device pixels; grows the image to cover it, painting new parts
+    // in the background colour.
+    void resize(QSize visibleSize);
+    QSize visibleSize() const { return m_visible; }
+
+    void setPixelsPerTwip(double pixelsPerTwip);
+    double pixelsPerTwip() const { return m_pixelsPerTwip; }
+
+    // The visible area's size in twips.
+    double scaleWidth() const { return m_visible.width() / m_pixelsPerTwip; }
+    double scaleHeight() const { return m_visible.height() / m_pixelsPerTwip; }
+
+    Colour backColour() const { return m_back; }
+    // Sets the background colour and erases the whole picture to it, even when it is unchanged.
+    void setBackColour(Colour colour);
+    // Paints the whole picture in the background colour.
+    void clear();
+
+    QImage &image() { return m_image; }
+    const QImage &image() const { return m_image; }
+
+    // A copy of the visible part of the picture, in 32-bit RGB.
+    QImage snapshot() const;
+
+    // The area changed since takeDirty() was last called, in device pixels.
+    void markDirty(const QRect &rect);
+    QRect dirty() const { return m_dirty; }
+    QRect takeDirty();
+
+private:
+    QImage m_image;
+    QSize m_visible;
+    double m_pixelsPerTwip;
+    Colour m_back = White;
+    QRect m_dirty;
+};
+
+} // namespace prismora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "animation.h"
+#include "picture.h"
+#include "pictureview.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QPushButton;
+
+namespace prismora {
+
+// The program's one window: the picture below the menu bar, the three animation timers and the
+// hidden "einde" button that ends the program (also by Enter).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The random source defaults to one seeded from the system's entropy and the clock.
+    explicit MainWindow(std::unique_ptr<RandomSource> random = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Starts the program: turns key preview on and restarts the figures, which maximises and
+    // shows the window and draws the first batch once the window is on screen.
+    void Load();
+    // Whether Load() is still waiting for the window to appear before drawing.
+    bool startPending() const { return m_startPending; }
+
+    Animation &animation() { return *m_animation; }
+    Picture &picture() { return m_picture; }
+    PictureView &view() { return *m_view; }
+    QPushButton &Command2() { return *m_command2; }
+
+    // When on, the window sees every key before the widget that has the focus.
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on) { m_keyPreview = on; }
+
+    // Ends the program at once: every window closes and the event loop stops.
+    static void endProgram();
+
+private:
+    void showMaximisedAndActive();
+    void startFigures();
+    void placeCommand2();
+
+    Picture m_picture;
+    std::unique_ptr<Surface> m_surface;
+    std::unique_ptr<Animation> m_animation;
+    PictureView *m_view;
+    QPushButton *m_command2;
+    bool m_keyPreview = false;
+    bool m_startPending = false;
+};
+
+} // namespace prismora

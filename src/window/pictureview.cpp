@@ -1,0 +1,80 @@
+#include "pictureview.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace prismora {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440.0;
+
+} // namespace
+
+PictureView::PictureView(Picture &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+    m_frame.setSingleShot(true);
+    m_frame.setTimerType(Qt::PreciseTimer);
+    connect(&m_frame, &QTimer::timeout, this, &PictureView::showFrame);
+}
+
+void PictureView::scheduleFrame()
+{
+    if (m_frame.isActive())
+        return;
+    const QScreen *display = screen();
+    const double rate = display && display->refreshRate() >= 20 ? display->refreshRate() : 60.0;
+    m_frame.start(int(std::lround(1000.0 / rate)));
+}
+
+void PictureView::showFrame()
+{
+    const QRect dirty = m_picture.takeDirty();
+    if (dirty.isEmpty())
+        return;
+    const double ratio = devicePixelRatioF();
+    const QRect logical(int(std::floor(dirty.left() / ratio)), int(std::floor(dirty.top() / ratio)),
+                        int(std::ceil(dirty.width() / ratio)) + 2,
+                        int(std::ceil(dirty.height() / ratio)) + 2);
+    update(logical);
+}
+
+void PictureView::syncPicture()
+{
+    const double ratio = devicePixelRatioF();
+    m_picture.setPixelsPerTwip(ratio * logicalDpiX() / TwipsPerInch);
+    m_picture.resize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
+}
+
+void PictureView::paintEvent(QPaintEvent *event)
+{
+    const double ratio = devicePixelRatioF();
+    const QRect area = event->rect();
+    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                        area.height() * ratio);
+    QPainter painter(this);
+    painter.drawImage(QRectF(area), m_picture.image(), source);
+    if (!std::exchange(m_shown, true))
+        emit firstShown();
+}
+
+void PictureView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    syncPicture();
+    emit resized();
+}
+
+void PictureView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ScreenChangeInternal)
+        syncPicture();
+}
+
+} // namespace prismora

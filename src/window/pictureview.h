@@ -1,0 +1,42 @@
+#pragma once
+
+#include "picture.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace prismora {
+
+// Shows the persistent picture and keeps its visible size and scale in step with the widget.
+// Changes reach the screen at the display's pace: however many batches land in between, the
+// changed area is repainted once per frame.
+class PictureView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PictureView(Picture &picture, QWidget *parent = nullptr);
+
+    // Asks for the picture's changed area to be shown at the next frame.
+    void scheduleFrame();
+    // Matches the picture to the widget's current size and pixel density.
+    void syncPicture();
+
+signals:
+    void resized();
+    // The widget was painted on screen for the first time, at its size then.
+    void firstShown();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void showFrame();
+
+    Picture &m_picture;
+    QTimer m_frame;
+    bool m_shown = false;
+};
+
+} // namespace prismora
