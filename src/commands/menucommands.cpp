@@ -26,10 +26,11 @@ namespace prismora {
 
 namespace {
 
-// A name without an extension gets the one of the chosen file type.
+// A name without an extension gets the one of the chosen file type; a device keeps its name.
 QString withSuffix(const QString &path, const QString &suffix)
 {
-    if (suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+    const QFileInfo file(path);
+    if (suffix.isEmpty() || !file.suffix().isEmpty() || (file.exists() && !file.isFile()))
         return path;
     return path.endsWith(u'.') ? path + suffix : path + u'.' + suffix;
 }
