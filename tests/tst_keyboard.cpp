@@ -33,8 +33,8 @@ enum class Start { Running, Paused, Frozen };
 
 // What a key does to the animation.
 enum class Effect {
-    Save,      // opens the save dialog, changes nothing else
-    Pause,     // the step timer stops
+    Save,  // opens the save dialog, changes nothing else
+    Pause, // the step timer stops
     Nothing,
     Resume,    // a batch now, the step timer runs, the clear timer stops
     Freeze,    // the F2 menu entry: every timer stops
@@ -121,13 +121,20 @@ void KeyboardTest::keys_data()
     QTest::addColumn<Start>("start");
     QTest::addColumn<Effect>("effect");
     const QList<std::tuple<const char *, Qt::Key, Effect>> keys = {
-        {"Left", Qt::Key_Left, Effect::Save},       {"Up", Qt::Key_Up, Effect::Pause},
-        {"Right", Qt::Key_Right, Effect::Nothing},  {"Down", Qt::Key_Down, Effect::Resume},
-        {"A", Qt::Key_A, Effect::Pause},            {"5", Qt::Key_5, Effect::Pause},
-        {"Escape", Qt::Key_Escape, Effect::Pause},  {"F10", Qt::Key_F10, Effect::Pause},
-        {"F12", Qt::Key_F12, Effect::Pause},        {"Space", Qt::Key_Space, Effect::Pause},
-        {"Tab", Qt::Key_Tab, Effect::Pause},        {"Shift", Qt::Key_Shift, Effect::Pause},
-        {"Control", Qt::Key_Control, Effect::Pause}, {"F2", Qt::Key_F2, Effect::Freeze},
+        {"Left", Qt::Key_Left, Effect::Save},
+        {"Up", Qt::Key_Up, Effect::Pause},
+        {"Right", Qt::Key_Right, Effect::Nothing},
+        {"Down", Qt::Key_Down, Effect::Resume},
+        {"A", Qt::Key_A, Effect::Pause},
+        {"5", Qt::Key_5, Effect::Pause},
+        {"Escape", Qt::Key_Escape, Effect::Pause},
+        {"F10", Qt::Key_F10, Effect::Pause},
+        {"F12", Qt::Key_F12, Effect::Pause},
+        {"Space", Qt::Key_Space, Effect::Pause},
+        {"Tab", Qt::Key_Tab, Effect::Pause},
+        {"Shift", Qt::Key_Shift, Effect::Pause},
+        {"Control", Qt::Key_Control, Effect::Pause},
+        {"F2", Qt::Key_F2, Effect::Freeze},
         {"F8", Qt::Key_F8, Effect::Unchanged},
     };
     const QList<std::pair<const char *, Start>> starts = {

@@ -106,8 +106,7 @@ void MenuCommandsTest::timerEffects_data()
         {"s1", 1},   {"s2", 40},  {"s3", 80},  {"s4", 120}, {"s5", 160},
         {"s6", 200}, {"s7", 250}, {"s8", 300}, {"s9", 400}, {"s10", 500}};
     for (const auto &[entry, ms] : speeds)
-        row(entry, "running") << Start::Running << L{1, ms} << L{1, 30000} << L{1, 0} << 0
-                              << false;
+        row(entry, "running") << Start::Running << L{1, ms} << L{1, 30000} << L{1, 0} << 0 << false;
     row("s6", "frozen") << Start::Frozen << L{0, 200} << L{0, 30000} << L{0, 0} << 0 << false;
     row("s6", "paused") << Start::Paused << L{0, 200} << L{1, 30000} << L{1, 0} << 0 << false;
 
@@ -122,13 +121,11 @@ void MenuCommandsTest::timerEffects_data()
 
     // Interval and Rapid give the restart timer a period and turn it on.
     const QList<std::pair<const char *, int>> restarts = {
-        {"i1", 3000},   {"i2", 5000},   {"i4", 8000},  {"i5", 10000}, {"i6", 15000},
-        {"i7", 20000},  {"i8", 30000},  {"i9", 45000}, {"i10", 60000}, {"ar1", 100},
-        {"ar2", 200},   {"ar3", 400},   {"ar4", 600},  {"ar5", 800},   {"ar6", 1000},
-        {"ar7", 1200},  {"ar8", 1400},  {"ar9", 1600}};
+        {"i1", 3000},  {"i2", 5000},  {"i4", 8000},   {"i5", 10000}, {"i6", 15000}, {"i7", 20000},
+        {"i8", 30000}, {"i9", 45000}, {"i10", 60000}, {"ar1", 100},  {"ar2", 200},  {"ar3", 400},
+        {"ar4", 600},  {"ar5", 800},  {"ar6", 1000},  {"ar7", 1200}, {"ar8", 1400}, {"ar9", 1600}};
     for (const auto &[entry, ms] : restarts)
-        row(entry, "running") << Start::Running << L{1, 1} << L{1, 30000} << L{1, ms} << 0
-                              << false;
+        row(entry, "running") << Start::Running << L{1, 1} << L{1, 30000} << L{1, ms} << 0 << false;
     row("i1", "frozen") << Start::Frozen << L{0, 1} << L{0, 30000} << L{1, 3000} << 0 << false;
     row("ar1", "frozen") << Start::Frozen << L{0, 1} << L{0, 30000} << L{1, 100} << 0 << false;
 }
@@ -279,8 +276,8 @@ void MenuCommandsTest::display_data()
         << QStringList{"KDE"} << QStringList{"gnome-control-center", "systemsettings", "arandr"}
         << true << QStringList{"/opt/tools/bin/systemsettings", "kcm_kscreen"};
     QTest::newRow("desktop list with a vendor name")
-        << QStringList{"ubuntu", "GNOME"} << QStringList{"arandr", "gnome-control-center"}
-        << true << QStringList{"/opt/tools/bin/gnome-control-center", "display"};
+        << QStringList{"ubuntu", "GNOME"} << QStringList{"arandr", "gnome-control-center"} << true
+        << QStringList{"/opt/tools/bin/gnome-control-center", "display"};
     QTest::newRow("failed start is ignored")
         << QStringList{} << QStringList{"arandr"} << false << QStringList{"/opt/tools/bin/arandr"};
 }
@@ -366,8 +363,8 @@ void MenuCommandsTest::website_data()
 
     QTest::newRow("installed manual") << "file://@/installed/index.html" << true << true << true
                                       << "file://@/installed/index.html";
-    QTest::newRow("missing, source copy") << "file://@/installed/index.html" << false << true
-                                          << true << "file://@/source/index.html";
+    QTest::newRow("missing, source copy")
+        << "file://@/installed/index.html" << false << true << true << "file://@/source/index.html";
     QTest::newRow("neither") << "file://@/installed/index.html" << false << false << true << "";
     QTest::newRow("web address") << "https://example.org/prismora/" << false << false << true
                                  << "https://example.org/prismora/";

@@ -257,8 +257,8 @@ void SavePictureTest::encoderErrorLeavesExistingFile()
     QTemporaryDir folder;
     const QString path = folder.filePath("wide.gif");
     writeFile(path, "the picture saved before");
-    const auto error = writePicture(QImage(70000, 1, QImage::Format_RGB32), path,
-                                    PictureFormat::Gif);
+    const auto error =
+        writePicture(QImage(70000, 1, QImage::Format_RGB32), path, PictureFormat::Gif);
     QVERIFY(error);
     QVERIFY(error->contains("GIF"));
     QCOMPARE(contents(path), QByteArray("the picture saved before"));
@@ -271,7 +271,8 @@ void SavePictureTest::command_data()
     QTest::addColumn<int>("filter"); // Bmp, Gif, Jpeg, TIFF, Png
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("format");
-    QTest::newRow("extension wins over filter") << "shot.png" << 0 << "shot.png" << QByteArray("png");
+    QTest::newRow("extension wins over filter")
+        << "shot.png" << 0 << "shot.png" << QByteArray("png");
     QTest::newRow("bmp by filter") << "shot" << 0 << "shot.bmp" << QByteArray("bmp");
     QTest::newRow("gif by filter") << "shot" << 1 << "shot.gif" << QByteArray("gif");
     QTest::newRow("jpeg by filter") << "shot" << 2 << "shot.jpeg" << QByteArray("jpeg");
@@ -402,9 +403,10 @@ void SavePictureTest::failedSave()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].icon, MessageIcon::Warning);
     QCOMPARE(messages[0].title, QString("prismora Ver. 2.2"));
-    QVERIFY2(messages[0].text.startsWith(
-                 QString("The picture was not saved to %1.\n\n").arg(QDir::toNativeSeparators(path))),
-             qPrintable(messages[0].text));
+    QVERIFY2(
+        messages[0].text.startsWith(
+            QString("The picture was not saved to %1.\n\n").arg(QDir::toNativeSeparators(path))),
+        qPrintable(messages[0].text));
     const QString why = messages[0].text.section("\n\n", 1);
     QVERIFY(!why.trimmed().isEmpty());
     if (!reason.isEmpty())
@@ -416,7 +418,9 @@ void SavePictureTest::failedSave()
         QVERIFY(!QFileInfo::exists(path));
     }
     if (path == "/dev/full") {
-        struct stat info {};
+        struct stat info
+        {
+        };
         QCOMPARE(stat("/dev/full", &info), 0);
         QVERIFY(S_ISCHR(info.st_mode));
     }

@@ -73,7 +73,8 @@ void MenuCommands::SavePictureCommand()
     if (!choice || choice->path.isEmpty())
         return;
     const QList<FileFilter> filters = parseFileFilter(QString::fromLatin1(SavePictureFilter));
-    const QString path = withSuffix(choice->path, filters.value(choice->filterIndex).defaultSuffix());
+    const QString path =
+        withSuffix(choice->path, filters.value(choice->filterIndex).defaultSuffix());
     if (const auto error = writePicture(picture, path, formatForPath(path), metadata)) {
         m_environment.showMessage(
             QStringLiteral(PRISMORA_CAPTION),
@@ -167,10 +168,10 @@ void MenuCommands::Website()
     if (url && m_environment.openUrl(*url))
         return;
     const QString where = url ? url->toDisplayString() : m_manualUrl.toDisplayString();
-    m_environment.showMessage(QStringLiteral(PRISMORA_CAPTION),
-                              QStringLiteral("The program's web page could not be opened.\n\n%1")
-                                  .arg(where),
-                              MessageIcon::Warning);
+    m_environment.showMessage(
+        QStringLiteral(PRISMORA_CAPTION),
+        QStringLiteral("The program's web page could not be opened.\n\n%1").arg(where),
+        MessageIcon::Warning);
 }
 
 void MenuCommands::About()

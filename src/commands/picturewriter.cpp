@@ -112,7 +112,8 @@ std::optional<QString> encodeGif(const QImage &image, QIODevice &device)
     if (!gif)
         return gifError(error);
     ColorMapObject *colours = GifMakeMapObject(tableSize, indexed->palette.data());
-    bool ok = colours && EGifPutScreenDesc(gif, rgb.width(), rgb.height(), 8, 0, colours) == GIF_OK &&
+    bool ok = colours &&
+              EGifPutScreenDesc(gif, rgb.width(), rgb.height(), 8, 0, colours) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, rgb.width(), rgb.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < rgb.height(); ++y)
         ok = EGifPutLine(gif, indexed->pixels.data() + size_t(y) * size_t(rgb.width()),
@@ -166,8 +167,8 @@ QString reason(const QFileDevice &file, const QString &encoderError)
 std::optional<PictureFormat> formatForSuffix(const QString &suffix)
 {
     static const QHash<QString, PictureFormat> formats = {
-        {"bmp", PictureFormat::Bmp},  {"gif", PictureFormat::Gif},  {"jpeg", PictureFormat::Jpeg},
-        {"jpg", PictureFormat::Jpeg}, {"jpe", PictureFormat::Jpeg}, {"jfif", PictureFormat::Jpeg},
+        {"bmp", PictureFormat::Bmp},   {"gif", PictureFormat::Gif},  {"jpeg", PictureFormat::Jpeg},
+        {"jpg", PictureFormat::Jpeg},  {"jpe", PictureFormat::Jpeg}, {"jfif", PictureFormat::Jpeg},
         {"tiff", PictureFormat::Tiff}, {"tif", PictureFormat::Tiff}, {"png", PictureFormat::Png}};
     const auto found = formats.constFind(suffix.toLower());
     if (found == formats.constEnd())

@@ -4,8 +4,7 @@ namespace prismora {
 
 namespace {
 
-template <typename T>
-std::optional<T> next(std::deque<std::optional<T>> &answers)
+template <typename T> std::optional<T> next(std::deque<std::optional<T>> &answers)
 {
     if (answers.empty())
         return std::nullopt;
