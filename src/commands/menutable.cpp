@@ -113,11 +113,11 @@ const QList<Menu> &menuTable()
 
 void buildMenuBar(QMenuBar &bar, MenuCommands &commands)
 {
-    for (const Menu &spec : menuTable()) {
-        QMenu *menu = bar.addMenu(spec.caption);
-        menu->setObjectName(spec.objectName);
-        menu->menuAction()->setObjectName(spec.objectName);
-        for (const MenuEntry &item : spec.entries) {
+    for (const Menu &menuRow : menuTable()) {
+        QMenu *menu = bar.addMenu(menuRow.caption);
+        menu->setObjectName(menuRow.objectName);
+        menu->menuAction()->setObjectName(menuRow.objectName);
+        for (const MenuEntry &item : menuRow.entries) {
             QAction *action = menu->addAction(item.caption);
             action->setObjectName(item.objectName);
             action->setShortcut(item.shortcut);
