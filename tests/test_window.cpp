@@ -28,7 +28,8 @@ TimerState stateOf(IntervalTimer &timer)
 
 char *toString(const TimerState &state)
 {
-    return qstrdup(qPrintable(QString("%1/%2").arg(state.enabled ? "on" : "off").arg(state.interval)));
+    return qstrdup(
+        qPrintable(QString("%1/%2").arg(state.enabled ? "on" : "off").arg(state.interval)));
 }
 
 // A window whose random draws are counted, started and waited for until its first batch.
@@ -46,9 +47,8 @@ struct Started
     bool start()
     {
         window.Load();
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([this] {
-                   return !window.startPending();
-               });
+        return QTest::qWaitForWindowExposed(&window) &&
+               QTest::qWaitFor([this] { return !window.startPending(); });
     }
 };
 
@@ -102,8 +102,8 @@ void TestWindow::designState()
     QVERIFY(button.isDefault());
     // 0, 9000, 75 x 195 twips at the screen's logical density.
     const double perTwip = window.logicalDpiX() / 1440.0;
-    QCOMPARE(button.geometry(), QRect(0, qRound(9000 * perTwip), qRound(75 * perTwip),
-                                      qRound(195 * perTwip)));
+    QCOMPARE(button.geometry(),
+             QRect(0, qRound(9000 * perTwip), qRound(75 * perTwip), qRound(195 * perTwip)));
 }
 
 void TestWindow::startDrawsOnTheMaximisedWindow()
