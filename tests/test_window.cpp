@@ -124,8 +124,11 @@ void TestWindow::startDrawsOnTheMaximisedWindow()
     // The figure was sized on the maximised picture.
     const double width = window.picture().scaleWidth();
     const double height = window.picture().scaleHeight();
-    QCOMPARE(window.picture().visibleSize(),
-             window.view().size() * window.view().devicePixelRatioF());
+    const double ratio = window.view().devicePixelRatioF();
+    QCOMPARE(window.picture().visibleSize(), window.view().size() * ratio);
+    // Twips follow the logical size; lines are one device pixel wide.
+    QCOMPARE(window.picture().pixelsPerTwip(), ratio * window.view().logicalDpiX() / 1440.0);
+    QCOMPARE(width, window.view().width() * 1440.0 / window.view().logicalDpiX());
     const double radius = animation.figure().Radius;
     QVERIFY(qFuzzyCompare(radius, 0.9 * width / 2) || qFuzzyCompare(radius, 0.9 * height / 2));
 }
@@ -278,7 +281,8 @@ void TestWindow::resizingKeepsThePicture()
     window.showNormal();
     window.resize(200, 150);
     QTRY_VERIFY(window.view().width() < full.width());
-    QCOMPARE(picture.scaleWidth(), window.view().width() / perTwip);
+    QCOMPARE(picture.scaleWidth(),
+             window.view().width() * window.view().devicePixelRatioF() / perTwip);
     window.showMaximized();
     QTRY_COMPARE(window.view().size(), full);
     QCOMPARE(picture.image().pixel(corner), qRgb(255, 255, 255));
