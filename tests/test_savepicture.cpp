@@ -427,4 +427,4 @@ void SavePictureTest::failedSave()
 }
 
 QTEST_MAIN(SavePictureTest)
-#include "tst_savepicture.moc"
+#include "test_savepicture.moc"

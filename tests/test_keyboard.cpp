@@ -277,4 +277,4 @@ void KeyboardTest::enterEndsTheProgram()
 }
 
 QTEST_MAIN(KeyboardTest)
-#include "tst_keyboard.moc"
+#include "test_keyboard.moc"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The keys of the built program in a real X server, pressed as a user would.
-source "$(dirname "$0")/common.sh"
-
-start_x
+# The keys of the built program in a real X server, pressed as a user would: a key pauses,
+# Down resumes, Left saves, Enter ends the program.
+set -uo pipefail
+. "$(dirname "$0")/user.sh"
+start_x 1280x800
 start_program
 
 expect_picture moving "the animation runs at start"
@@ -16,14 +17,13 @@ key Up
 expect_picture still "Up pauses"
 key Down
 key Left
-wait_for 100 xdotool search --onlyvisible --name '^Save Picture$' || fail "Left opened no save dialog"
+expect_save_dialog Left
 key Escape
-wait_for 50 sh -c "! xdotool search --onlyvisible --name '^Save Picture\$'" ||
-  fail "Escape did not close the dialog"
+expect_no_save_dialog Escape
 focus_main
 expect_picture moving "Left leaves the animation running"
 key space
 expect_picture still "the space bar pauses"
-kill -0 "$program_pid" || fail "the space bar ended the program"
+kill -0 "$program_pid" 2>/dev/null || fail "the space bar ended the program"
 
 expect_enter_ends_program

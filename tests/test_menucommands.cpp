@@ -441,4 +441,4 @@ void MenuCommandsTest::restartLeavesAnOpenDialogOnTopWithFocus()
 }
 
 QTEST_MAIN(MenuCommandsTest)
-#include "tst_menucommands.moc"
+#include "test_menucommands.moc"

@@ -196,4 +196,4 @@ void MenuBarTest::clientAreaBelowMenuBarKeepsDesignSize()
 }
 
 QTEST_MAIN(MenuBarTest)
-#include "tst_menubar.moc"
+#include "test_menubar.moc"
