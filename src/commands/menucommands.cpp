@@ -167,7 +167,9 @@ void MenuCommands::Website()
     const auto url = manualUrl(m_manualUrl, m_manualFallback);
     if (url && m_environment.openUrl(*url))
         return;
-    const QString where = url ? url->toDisplayString() : m_manualUrl.toDisplayString();
+    const QUrl &tried = url ? *url : m_manualUrl;
+    const QString where = tried.isLocalFile() ? QDir::toNativeSeparators(tried.toLocalFile())
+                                              : tried.toDisplayString();
     m_environment.showMessage(
         QStringLiteral(PRISMORA_CAPTION),
         QStringLiteral("The program's web page could not be opened.\n\n%1").arg(where),
