@@ -12,6 +12,7 @@
 #include "scriptedenvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QImageReader>
 #include <QMenuBar>
@@ -38,8 +39,8 @@ namespace {
 using TimerId = CommandModel::TimerId;
 
 constexpr quint64 FirstSeed = 20261212;
-constexpr int Runs = 6;
-constexpr int StepsPerRun = 900;
+constexpr int Runs = 8;
+constexpr int StepsPerRun = 1200;
 constexpr QSize HugeSize(7680, 4320);
 
 // The file types of the save dialog's filter, in its order: the extensions each may carry.
@@ -106,6 +107,7 @@ private:
     void tickRandomly();
     QString menuEntry();
     QString key();
+    QString accessLetter();
     QString resize(QSize size);
     QString windowState();
     QString exitEntry();
@@ -133,7 +135,8 @@ private:
     std::optional<ExpectedFile> m_savedFile;
     int m_saveNumber = 0;
     bool m_ended = false;
-    QStringList m_tickErrors;
+    // Faults seen during a step, before the comparison.
+    QStringList m_stepErrors;
     std::deque<QString> m_recent;
     int m_stepsRun = 0;
     int m_hugeAt = -1;
@@ -282,12 +285,36 @@ QString Run::menuEntry()
 
 QString Run::key()
 {
+    if (below(12) == 0)
+        return accessLetter();
     const int key = Keys[below(int(Keys.size()))];
     const auto colour =
         prepareDialogs(key == Qt::Key_Left || key == Qt::Key_F4, key == Qt::Key_F11);
     QTest::keyClick(m_window.get(), Qt::Key(key));
     m_model.key(key, colour);
     return QStringLiteral("key %1").arg(QKeySequence(key).toString());
+}
+
+// Alt and a menu's letter open that menu and nothing else; the menu is closed again.
+QString Run::accessLetter()
+{
+    const QList<std::pair<Qt::Key, const char *>> menus = {{Qt::Key_O, "mnuinstellingen"},
+                                                           {Qt::Key_S, "s0"},
+                                                           {Qt::Key_C, "c0"},
+                                                           {Qt::Key_I, "i0"},
+                                                           {Qt::Key_B, "cl0"},
+                                                           {Qt::Key_R, "ar0"},
+                                                           {Qt::Key_H, "h0"}};
+    const auto &[letter, menu] = menus[below(int(menus.size()))];
+    QTest::keyClick(m_window.get(), letter, Qt::AltModifier);
+    settle();
+    QWidget *popup = QApplication::activePopupWidget();
+    const QString opened = popup ? popup->objectName() : QStringLiteral("no menu");
+    if (popup)
+        popup->close();
+    if (opened != QLatin1String(menu))
+        m_stepErrors << QStringLiteral("Alt+%1 opened %2").arg(QChar(letter), opened);
+    return QStringLiteral("key Alt+%1").arg(QChar(letter));
 }
 
 // Scripts the answer of the dialog the step may open; returns the colour answer.
@@ -361,7 +388,7 @@ QString Run::exitEntry()
 void Run::onTick(TimerId id)
 {
     if (!m_model.timer(id).counting())
-        m_tickErrors << QStringLiteral("timer %1 ticked while it does not count").arg(int(id) + 1);
+        m_stepErrors << QStringLiteral("timer %1 ticked while it does not count").arg(int(id) + 1);
     m_model.tick(id);
 }
 
@@ -373,7 +400,7 @@ void Run::beginStep()
                 m_environment->starts.size(),      m_random->reseeds()};
     m_savedFile.reset();
     m_ended = false;
-    m_tickErrors.clear();
+    m_stepErrors.clear();
     // A new figure picks its spoke length afresh; one a hair longer than the current one marks
     // the figure going on.
     FigureState &figure = animation().figure();
@@ -384,7 +411,7 @@ void Run::beginStep()
 
 QStringList Run::compare()
 {
-    QStringList out = m_tickErrors;
+    QStringList out = m_stepErrors;
     const CommandModel &model = m_model;
     const auto &effects = model.effects;
     const auto timer = [&out](const char *name, const IntervalTimer &real,

@@ -205,6 +205,9 @@ void ToolStartsTest::hostileSearchPath_data()
     QTest::newRow("empty") << L{} << L{} << "" << L{} << L{} << false;
     QTest::newRow("empty, programs in the working folder")
         << L{} << L{"@|arandr|run", "@|pavucontrol|run"} << "" << L{} << L{} << false;
+    QTest::newRow("empty entries, programs in the working folder")
+        << L{"", "@/nothing", ""} << L{"@|arandr|run", "@|pavucontrol|run"} << "" << L{} << L{}
+        << false;
     QTest::newRow("none installed")
         << L{"@/bin", "@/nothing here"} << L{"@/bin|ls|run"} << "" << L{} << L{} << false;
     QTest::newRow("not executable")
