@@ -5,12 +5,14 @@ set(PRISMORA_PACKAGE_MAINTAINER "prismora developers <maintainers@prismora.inval
 set(CPACK_PACKAGE_NAME prismora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ever-changing symmetric rosettes on a persistent picture")
-set(CPACK_PACKAGE_DESCRIPTION
-    "prismora fills one maximised window with rosettes that never repeat: figures with an even \
-rotational symmetry of 6 to 14 segments, each segment drawn twice as a mirrored pair, made of lines \
-or circles in a random colour and line style. A figure grows batch by batch; at the periods you \
-pick, the picture is cleared and a new figure begins. Menus and keys set the pace, freeze and \
-resume the animation, change the background and save the picture as BMP, GIF, JPEG, TIFF or PNG.")
+# Lines of at most 80 columns, as Debian's control files want them.
+set(CPACK_PACKAGE_DESCRIPTION "prismora fills one maximised window with rosettes that never repeat:
+figures with an even rotational symmetry of 6 to 14 segments, each segment
+drawn twice as a mirrored pair, made of lines or circles in a random colour
+and line style. A figure grows batch by batch; at the periods you pick, the
+picture is cleared and a new figure begins. Menus and keys set the pace,
+freeze and resume the animation, change the background and save the picture
+as BMP, GIF, JPEG, TIFF or PNG.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -87,6 +87,9 @@ install_and_run() {
     echo "SKIP: installing the package needs root"
     exit 77
   fi
+  # One package test at a time on a machine, whichever build folder it runs from.
+  exec 9>/var/lock/prismora-package-test.lock
+  flock -w 300 9 || { fail "another package test holds the lock"; finish; }
   if [ -n "$(package_status)" ] && [ "$(package_status)" != not-installed ]; then
     echo "SKIP: a prismora package is on this machine already ($(package_status)); leaving it alone"
     exit 77
