@@ -2,7 +2,7 @@
 # Installs prismora into a temporary root (DESTDIR, prefix /usr) and checks that every file a user's
 # system receives is in its place, with nothing missing and nothing extra.
 #
-#   install_test.sh BUILD_DIR STAGE_DIR APP_ID VERSION
+#   layout.sh BUILD_DIR STAGE_DIR APP_ID VERSION
 # The installed tree stays in STAGE_DIR for the validator tests that follow.
 set -euo pipefail
 build=$1 stage=$2 id=$3 version=$4

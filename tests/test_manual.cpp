@@ -231,4 +231,4 @@ private:
 };
 
 QTEST_MAIN(ManualTest)
-#include "manual_test.moc"
+#include "test_manual.moc"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it.
 #
-#   package_test.sh build BUILD_DIR OUT_DIR VERSION
+#   package.sh build BUILD_DIR OUT_DIR VERSION
 #       Builds prismora_VERSION_<arch>.deb into OUT_DIR with CPack and checks its control fields and
 #       contents.
-#   package_test.sh install OUT_DIR CAPTION
+#   package.sh install OUT_DIR CAPTION
 #       Installs that package with apt-get, starts the installed program in a virtual X server with
 #       a window manager, checks that its window CAPTION opens and that Enter ends it with status 0,
 #       then removes the package and checks that nothing of it is left. Needs root: as any other
