@@ -22,9 +22,9 @@ namespace {
 // One menu entry as a user sees it.
 struct Entry
 {
-    QString caption;  // without the access-letter marker
+    QString caption;    // without the access-letter marker
     QChar accessLetter; // null when there is none
-    QString shortcut; // portable text such as "F1", empty when there is none
+    QString shortcut;   // portable text such as "F1", empty when there is none
 
     auto key() const { return std::tie(caption, accessLetter, shortcut); }
     bool operator==(const Entry &o) const { return key() == o.key(); }
@@ -71,8 +71,8 @@ Menus menusOfProgram(QMenuBar *bar)
         for (QAction *a : title->menu()->actions()) {
             if (a->isSeparator())
                 continue;
-            list.push_back(entryFromCaption(a->text(),
-                                            a->shortcut().toString(QKeySequence::PortableText)));
+            list.push_back(
+                entryFromCaption(a->text(), a->shortcut().toString(QKeySequence::PortableText)));
         }
         std::sort(list.begin(), list.end());
     }
@@ -94,8 +94,7 @@ public:
             if (m_xml.isStartElement() && m_xml.name() == u"h2") {
                 m_inMenus = readText().text == u"Menus";
                 m_menu.clear();
-            }
-            else if (m_inMenus && m_xml.isStartElement() && m_xml.name() == u"h3")
+            } else if (m_inMenus && m_xml.isStartElement() && m_xml.name() == u"h3")
                 startMenu();
             else if (!m_menu.isEmpty() && m_xml.isStartElement() && m_xml.name() == u"tr")
                 readRow();
