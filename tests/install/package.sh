@@ -6,8 +6,9 @@
 #       contents.
 #   package.sh install OUT_DIR CAPTION
 #       Installs that package with apt-get, starts the installed program in a virtual X server with
-#       a window manager, checks that its window CAPTION opens and that Enter ends it with status 0,
-#       then removes the package and checks that nothing of it is left. Needs root: as any other
+#       a window manager, checks that its window CAPTION opens, that Help > Website opens the
+#       installed manual and that Enter ends it with status 0, then removes the package and checks
+#       that nothing of it is left. Needs root: as any other
 #       user, and when a prismora package is installed already, it is skipped (exit status 77).
 set -euo pipefail
 
@@ -121,11 +122,24 @@ install_and_run() {
   pids+=($!)
   sleep 0.5
 
-  prismora >"$work/prismora.log" 2>&1 &
+  # The browser is a stand-in that notes the address it is asked to open.
+  mkdir "$work/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  PATH="$work/bin:$PATH" prismora >"$work/prismora.log" 2>&1 &
   local program=$!
   pids+=("$program")
   local window
   if window=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1) && [ -n "$window" ]; then
+    # Help > Website (the second entry of the Help menu) opens the installed manual.
+    xdotool windowactivate --sync "$window" key alt+h
+    sleep 0.3
+    xdotool key Down Return
+    for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+    local manual=file:///usr/share/doc/prismora/manual/index.html
+    [ "$(cat "$work/opened" 2>/dev/null)" = "$manual" ] \
+      || fail "Help > Website opened '$(cat "$work/opened" 2>/dev/null)', not $manual"
+    [ -f "${manual#file://}" ] || fail "the installed manual ${manual#file://} is missing"
     xdotool windowactivate --sync "$window" key Return
     local status=0 waited=0
     while kill -0 "$program" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
@@ -159,7 +173,7 @@ install_and_run() {
     [ -e "$path" ] && fail "left behind after removal: $path"
   done <<<"$files"
   finish
-  echo "installed, started, ended with Enter (status 0) and removed $deb"
+  echo "installed, started, opened the manual, ended with Enter (status 0) and removed $deb"
 }
 
 case ${1:-} in
