@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DPRISMORA_BUILD_TESTS=OFF -DPRISMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-package -j2
 (cd build-package && cpack -G DEB)

@@ -4,7 +4,7 @@
 #
 #   tools/make-screenshot.sh PROGRAM OUTPUT.png [SECONDS] [WIDTHxHEIGHT]
 set -euo pipefail
-program=$1 output=$2 seconds=${3:-1} size=${4:-1024x640}
+program=$1 output=$2 seconds=${3:-0.4} size=${4:-1024x640}
 
 work=$(mktemp -d)
 pids=()
