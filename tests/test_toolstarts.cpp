@@ -331,37 +331,55 @@ void ToolStartsTest::website_data()
 {
     QTest::addColumn<QString>("manual"); // "@" stands for the sandbox
     QTest::addColumn<bool>("exists");
-    QTest::newRow("missing") << "@/share/doc/index.html" << false;
+    QTest::addColumn<QString>("openerFolder"); // empty: none on the search path
+    QTest::newRow("missing") << "@/share/doc/index.html" << false << "";
     QTest::newRow("missing, folder with shell characters")
-        << "@/a $(touch @/pwned)/index.html" << false;
-    QTest::newRow("present, nothing to open it with") << "@/doc; touch @/pwned/index.html" << true;
+        << "@/a $(touch @/pwned)/index.html" << false << "@/bin";
+    QTest::newRow("present, nothing to open it with")
+        << "@/doc; touch @/pwned/index.html" << true << "";
+    QTest::newRow("present, opener in a folder with spaces and quotes")
+        << "@/my doc/index.html" << true << "@/opener 'x' \"y\"; touch @/pwned";
 }
 
 void ToolStartsTest::website()
 {
     QFETCH(QString, manual);
     QFETCH(bool, exists);
+    QFETCH(QString, openerFolder);
     const QString sandbox = m_sandbox->path();
     manual.replace('@', sandbox);
+    openerFolder.replace('@', sandbox);
     if (exists) {
         QVERIFY(QDir().mkpath(QFileInfo(manual).path()));
         QFile file(manual);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("<html></html>");
     }
-    qputenv("PATH", "");
+    const QString opener = openerFolder + "/xdg-open";
+    if (!openerFolder.isEmpty())
+        makeProgram(opener, Kind::Recording, sandbox);
+    qputenv("PATH", openerFolder.toUtf8());
     Window window;
     window.commands->setManualLocation(QUrl::fromLocalFile(manual), sandbox + "/missing.html");
 
     window.trigger("h2");
 
     const auto &desktop = *window.desktop;
-    QCOMPARE(desktop.openedUrls, exists ? QList<QUrl>{QUrl::fromLocalFile(manual)} : QList<QUrl>{});
-    QCOMPARE(desktop.messages.size(), 1);
-    QVERIFY2(desktop.messages[0].contains("could not be opened"), qPrintable(desktop.messages[0]));
-    QVERIFY2(desktop.messages[0].contains(QDir::toNativeSeparators(manual)),
-             qPrintable(desktop.messages[0]));
-    QVERIFY(desktop.starts.isEmpty());
+    const QUrl url = QUrl::fromLocalFile(manual);
+    QCOMPARE(desktop.openedUrls, exists ? QList<QUrl>{url} : QList<QUrl>{});
+    const bool opens = exists && !openerFolder.isEmpty();
+    if (opens) {
+        ++m_running;
+        QTRY_COMPARE(readRecord(sandbox + "/record"),
+                     (QStringList{opener, QString::fromLatin1(url.toEncoded())}));
+        QVERIFY(desktop.messages.isEmpty());
+    } else {
+        QCOMPARE(desktop.messages.size(), 1);
+        QVERIFY2(desktop.messages[0].contains("could not be opened"),
+                 qPrintable(desktop.messages[0]));
+        QVERIFY2(desktop.messages[0].contains(QDir::toNativeSeparators(manual)),
+                 qPrintable(desktop.messages[0]));
+    }
     QVERIFY(window.window.animation().Timer1().isEnabled());
     QVERIFY(!QFileInfo::exists(sandbox + "/pwned"));
 }
