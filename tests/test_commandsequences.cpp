@@ -63,6 +63,13 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
 }
 
+// Whether the file's type keeps every pixel as it was.
+bool isLossless(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return QStringList{"bmp", "png", "tif", "tiff"}.contains(suffix);
+}
+
 QString describe(const CommandModel::Timer &timer)
 {
     return QStringLiteral("%1 %2 ms").arg(timer.enabled ? "on" : "off").arg(timer.interval);
@@ -96,7 +103,8 @@ private:
     struct ExpectedFile
     {
         QString path;
-        QSize size;
+        // The picture when the command was given.
+        QImage picture;
     };
 
     int below(int n) { return int(m_rng() % quint64(n)); }
@@ -116,6 +124,10 @@ private:
     void onTick(TimerId id);
     void beginStep();
     QStringList compare();
+    void compareTimers(QStringList &out);
+    void compareFigure(QStringList &out);
+    void compareWindow(QStringList &out);
+    void compareDesktop(QStringList &out);
     QString failure(int index, const QString &what, const QStringList &mismatches) const;
 
     quint64 m_seed;
@@ -334,7 +346,7 @@ std::optional<Colour> Run::prepareDialogs(bool save, bool colour)
                 bare ? name : name + '.' + extensions[below(int(extensions.size()))];
             m_environment->saveAnswers.push_back(SaveChoice{given, filter});
             m_savedFile = ExpectedFile{bare ? name + '.' + SaveExtensions[filter].first() : given,
-                                       m_window->picture().visibleSize()};
+                                       m_window->picture().snapshot()};
         }
     }
     if (!colour)
@@ -412,8 +424,16 @@ void Run::beginStep()
 QStringList Run::compare()
 {
     QStringList out = m_stepErrors;
+    compareTimers(out);
+    compareFigure(out);
+    compareWindow(out);
+    compareDesktop(out);
+    return out;
+}
+
+void Run::compareTimers(QStringList &out)
+{
     const CommandModel &model = m_model;
-    const auto &effects = model.effects;
     const auto timer = [&out](const char *name, const IntervalTimer &real,
                               const CommandModel::Timer &expected) {
         const CommandModel::Timer actual{real.isEnabled(), real.interval()};
@@ -426,14 +446,18 @@ QStringList Run::compare()
     timer("Timer1", animation().Timer1(), model.step);
     timer("Timer2", animation().Timer2(), model.clear);
     timer("Timer3", animation().Timer3(), model.restart);
+}
 
+void Run::compareFigure(QStringList &out)
+{
+    const auto &effects = m_model.effects;
     FigureState &figure = animation().figure();
     const bool started = figure.Radius != m_radiusMark;
     if (!started)
         figure.Radius = m_radius;
     if (started != (effects.figuresStarted > 0))
         out << QStringLiteral("a new figure %1").arg(started ? "started" : "did not start");
-    if (figure.NewFigure != model.newFigure)
+    if (figure.NewFigure != m_model.newFigure)
         out << QStringLiteral("NewFigure is %1").arg(figure.NewFigure);
     const int segments = int(figure.Segments);
     if (segments != figure.Segments || segments < 6 || segments > 14 || segments % 2 != 0)
@@ -441,7 +465,11 @@ QStringList Run::compare()
     const int batches = m_random->reseeds() - m_before.reseeds;
     if (batches != effects.batches)
         out << QStringLiteral("%1 batches drawn, expected %2").arg(batches).arg(effects.batches);
+}
 
+void Run::compareWindow(QStringList &out)
+{
+    const CommandModel &model = m_model;
     MainWindow &window = *m_window;
     if (!window.isVisible())
         out << "the window is hidden";
@@ -477,7 +505,11 @@ QStringList Run::compare()
         out << QStringLiteral("the background is %1, expected %2")
                    .arg(window.picture().backColour(), 6, 16, QChar('0'))
                    .arg(model.back, 6, 16, QChar('0'));
+}
 
+void Run::compareDesktop(QStringList &out)
+{
+    const auto &effects = m_model.effects;
     const ScriptedEnvironment &environment = *m_environment;
     const auto count = [&out](const char *what, qsizetype actual, int expected) {
         if (actual != expected)
@@ -506,17 +538,21 @@ QStringList Run::compare()
         }
         QImageReader reader(m_savedFile->path);
         const QImage saved = reader.read();
-        if (saved.size() != m_savedFile->size)
+        const QImage &expected = m_savedFile->picture;
+        if (saved.size() != expected.size())
             out << QStringLiteral("%1 holds a %2x%3 picture (%4), expected %5x%6")
                        .arg(m_savedFile->path)
                        .arg(saved.width())
                        .arg(saved.height())
                        .arg(reader.errorString())
-                       .arg(m_savedFile->size.width())
-                       .arg(m_savedFile->size.height());
+                       .arg(expected.width())
+                       .arg(expected.height());
+        else if (isLossless(m_savedFile->path) &&
+                 saved.convertToFormat(QImage::Format_RGB32) != expected)
+            out << QStringLiteral("%1 is not the picture of the moment it was saved")
+                       .arg(m_savedFile->path);
         QFile::remove(m_savedFile->path);
     }
-    return out;
 }
 
 QString Run::failure(int index, const QString &what, const QStringList &mismatches) const
