@@ -1,7 +1,7 @@
 // Long random sequences of everything a user or the clock can do to the window: menu entries,
 // keys, timer ticks, resizes, window states and dialog answers. After every step the real
-// window is compared with CommandModel. A failure names the seed that replays its sequence:
-//   PRISMORA_MODEL_SEED=<seed> [PRISMORA_MODEL_STEPS=<steps>] test_commandsequences
+// window is compared with CommandModel. A failure names the seed that replays its sequence,
+// given to the test in PRISMORA_MODEL_SEED, and the step to stop at, in PRISMORA_MODEL_STEPS.
 #include "animation.h"
 #include "commandmodel.h"
 #include "commands.h"
@@ -564,7 +564,8 @@ QString Run::failure(int index, const QString &what, const QStringList &mismatch
     for (const QString &line : m_recent)
         report += "  " + line + '\n';
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
-    report += QStringLiteral("replay with %1PRISMORA_MODEL_SEED=%2 PRISMORA_MODEL_STEPS=%3")
+    report += QStringLiteral("replay with QT_QPA_PLATFORM=offscreen %1PRISMORA_MODEL_SEED=%2 "
+                             "PRISMORA_MODEL_STEPS=%3 test_commandsequences")
                   .arg(scale.isEmpty() ? QString() : "QT_SCALE_FACTOR=" + scale + ' ')
                   .arg(m_seed)
                   .arg(index);
