@@ -113,13 +113,17 @@ while [ ! -e "%2" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 printf x >> "%3"
 )";
 
-enum class Kind { Recording, NotExecutable, CannotRun, Folder };
+enum class Kind { Recording, NotExecutable, CannotRun, Folder, DanglingLink };
 
 void makeProgram(const QString &path, Kind kind, const QString &sandbox)
 {
     QDir().mkpath(QFileInfo(path).path());
     if (kind == Kind::Folder) {
         QVERIFY(QDir().mkpath(path));
+        return;
+    }
+    if (kind == Kind::DanglingLink) {
+        QVERIFY(QFile::link(sandbox + "/nowhere", path));
         return;
     }
     QFile file(path);
@@ -137,6 +141,7 @@ void makeProgram(const QString &path, Kind kind, const QString &sandbox)
         file.write("#!/nonexistent/interpreter\n");
         break;
     case Kind::Folder:
+    case Kind::DanglingLink:
         break;
     }
     file.close();
@@ -216,6 +221,9 @@ void ToolStartsTest::hostileSearchPath_data()
     QTest::newRow("a folder of the same name")
         << L{"@/bin"} << L{"@/bin|pavucontrol|folder", "@/bin|arandr|folder"} << "" << L{} << L{}
         << false;
+    QTest::newRow("dangling links")
+        << L{"@/bin"} << L{"@/bin|pavucontrol|link", "@/bin|arandr|link"} << "" << L{} << L{}
+        << false;
     QTest::newRow("not executable first, runnable later")
         << L{"@/a", shelly} << L{"@/a|pavucontrol|noexec", shelly + "|pavucontrol|run"} << "" << L{}
         << L{shelly + "/pavucontrol"} << true;
@@ -252,6 +260,7 @@ void ToolStartsTest::hostileSearchPath()
         const Kind kind = parts[2] == "run"      ? Kind::Recording
                           : parts[2] == "noexec" ? Kind::NotExecutable
                           : parts[2] == "folder" ? Kind::Folder
+                          : parts[2] == "link"   ? Kind::DanglingLink
                                                  : Kind::CannotRun;
         makeProgram(parts[0] + '/' + parts[1], kind, sandbox);
         if (QTest::currentTestFailed())
