@@ -6,8 +6,8 @@
 #include "figures.h"
 #include "paintersurface.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 
 #include <cstdio>
@@ -25,12 +25,12 @@ static QImage renderIcon(int size)
     // Seventeen draws a batch: layers, spin, mode, style, two angles, two reaches, red, green,
     // blue, two reach growths, two angle growths, ring growth and ring.
     const std::vector<std::vector<float>> batches = {
-        {0.9f, 0.8f, 0.1f, 0.01f, 0.5f, 0.6f, 0.9f, 0.3f, 0.95f, 0.1f, 0.6f, 0.5f, 0.5f, 0.5f,
-         0.5f, 0.2f, 0.3f},
+        {0.9f, 0.8f, 0.1f, 0.01f, 0.5f, 0.6f, 0.9f, 0.3f, 0.95f, 0.1f, 0.6f, 0.5f, 0.5f, 0.5f, 0.5f,
+         0.2f, 0.3f},
         {0.95f, 0.9f, 0.5f, 0.01f, 0.7f, 0.9f, 0.95f, 0.4f, 0.99f, 0.8f, 0.1f, 0.1f, 0.1f, 0.2f,
          0.1f, 0.3f, 0.2f},
-        {0.5f, 0.6f, 0.8f, 0.01f, 0.5f, 0.4f, 0.55f, 0.7f, 0.1f, 0.9f, 0.9f, 0.5f, 0.5f, 0.5f,
-         0.5f, 0.5f, 0.25f},
+        {0.5f, 0.6f, 0.8f, 0.01f, 0.5f, 0.4f, 0.55f, 0.7f, 0.1f, 0.9f, 0.9f, 0.5f, 0.5f, 0.5f, 0.5f,
+         0.5f, 0.25f},
         {0.7f, 0.5f, 0.2f, 0.01f, 0.3f, 0.2f, 0.35f, 0.2f, 0.2f, 0.95f, 0.2f, 0.5f, 0.5f, 0.5f,
          0.5f, 0.5f, 0.1f},
     };

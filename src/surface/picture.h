@@ -20,8 +20,7 @@ public:
     // 1/15 device pixel per twip is 96 dpi at a device pixel ratio of 1.
     static constexpr double DefaultPixelsPerTwip = 1.0 / 15.0;
 
-    explicit Picture(QSize visibleSize = QSize(1, 1),
-                     double pixelsPerTwip = DefaultPixelsPerTwip);
+    explicit Picture(QSize visibleSize = QSize(1, 1), double pixelsPerTwip = DefaultPixelsPerTwip);
 
     // Sets the visible area in device pixels; grows the image to cover it, painting new parts
     // in the background colour.

@@ -1,0 +1,327 @@
+// The figure generator against a scripted random sequence, with expected values worked out by
+// hand from the drawing rules (not taken from the generator's output).
+
+#include "figures.h"
+#include "random.h"
+#include "recordingsurface.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <set>
+
+using namespace prismora;
+
+namespace {
+
+constexpr double Width = 9000;
+constexpr double Height = 6000;
+
+// The seventeen draws of one batch, in the order the generator takes them.
+struct Draws
+{
+    float layers = 0, spin = 0.75f, mode = 0, style = 0, angle1 = 0.5f, angle2 = 0.5f;
+    float reach1 = 0.5f, reach2 = 0.25f, red = 0.5f, green = 0.25f, blue = 0;
+    float reachGrowth1 = 0, reachGrowth2 = 0, angleGrowth1 = 0.5f, angleGrowth2 = 0;
+    float ringGrowth = 0.5f, ring = 0.5f;
+
+    std::vector<float> list() const
+    {
+        return {layers,       spin,         mode,         style,      angle1, angle2,
+                reach1,       reach2,       red,          green,      blue,   reachGrowth1,
+                reachGrowth2, angleGrowth1, angleGrowth2, ringGrowth, ring};
+    }
+};
+
+// A new figure of 6 segments whose spokes are 0.9 * 9000 / 2 = 4050 twips long.
+std::vector<float> newFigureThen(const Draws &batch)
+{
+    std::vector<float> draws{0.0f, 0.75f};
+    const auto rest = batch.list();
+    draws.insert(draws.end(), rest.begin(), rest.end());
+    return draws;
+}
+
+struct Run
+{
+    FigureState figure;
+    RecordingSurface surface{Width, Height};
+    Batch batch;
+};
+
+Run runOnce(const Draws &draws)
+{
+    Run run;
+    ScriptedRandom random(newFigureThen(draws));
+    run.batch = DrawFigures(run.figure, run.surface, random);
+    return run;
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) < 1e-8;
+}
+
+int count(const std::vector<SurfaceOp> &ops, SurfaceOp::Kind kind)
+{
+    return int(std::count_if(ops.begin(), ops.end(),
+                             [&](const SurfaceOp &op) { return op.kind == kind; }));
+}
+
+} // namespace
+
+class TestFigures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void ringsBatch();
+    void chordsBatch();
+    void discsBatchDrawsOneLayer();
+    void segmentsAndRadius_data();
+    void segmentsAndRadius();
+    void drawStyleRounding_data();
+    void drawStyleRounding();
+    void laterBatchesKeepTheFigure();
+    void centreFollowsTheSurfaceSize();
+    void reseedingNeverRepeats();
+};
+
+void TestFigures::ringsBatch()
+{
+    const Run run = runOnce(Draws{});
+    const auto &ops = run.surface.ops();
+    // 3 layers x 2 mirror passes x 6 segments, each a spoke and a ring, after the preamble.
+    QCOMPARE(ops.size(), size_t(3 + 3 * 2 * 6 * 2));
+    QCOMPARE(ops[0].kind, SurfaceOp::Clear);
+    QCOMPARE(ops[1].kind, SurfaceOp::FillStyle);
+    QCOMPARE(ops[1].value, 1);
+    QCOMPARE(ops[2].kind, SurfaceOp::DrawStyle);
+    QCOMPARE(ops[2].value, 0);
+    QCOMPARE(run.batch.BatchColour, Colour(128 + 256 * 64));
+
+    // Layer 1, mirror -1, segment 1: the spoke at 60 degrees, drawn with the rosette's pi.
+    const SurfaceOp &spoke = ops[3];
+    QCOMPARE(spoke.kind, SurfaceOp::Line);
+    QCOMPARE(spoke.value, White);
+    QVERIFY(near(spoke.a, 4500) && near(spoke.b, 3000));
+    QVERIFY(near(spoke.c, 8007.402885468866) && near(spoke.d, 5024.99999975424));
+    // Segment 3 points straight up; the rosette's pi leaves it a hair off 4500.
+    QVERIFY(near(ops[3 + 2 * 2].c, 4499.999999148662) && near(ops[3 + 2 * 2].d, -1050.0));
+
+    // Segment 6 of layer 1, both mirror passes: the angle has grown once (x 1.05), the reach once
+    // (x 0.998), the ring once (x 0.95).
+    const SurfaceOp &left = ops[3 + 5 * 2 + 1];
+    const SurfaceOp &right = ops[3 + 11 * 2 + 1];
+    QCOMPARE(left.kind, SurfaceOp::Circle);
+    QVERIFY(near(left.a, 4086.2921292088326) && near(left.b, 4978.151839507129));
+    QVERIFY(near(right.a, 4913.707872454452) && near(right.b, 4978.151839159273));
+    QVERIFY(near(left.c, 190.0));
+    QCOMPARE(left.value, run.batch.BatchColour);
+
+    // The last ring of layer 3 has grown three times.
+    const SurfaceOp &last = ops.back();
+    QVERIFY(near(last.a, 4953.5950933237045) && near(last.b, 4961.100296694695));
+    QVERIFY(near(last.c, 171.475));
+}
+
+void TestFigures::chordsBatch()
+{
+    Draws draws;
+    draws.mode = 0.5f;
+    draws.angle1 = 0; // both points on the segment's own direction
+    draws.angle2 = 0;
+    const Run run = runOnce(draws);
+    const auto &ops = run.surface.ops();
+    QCOMPARE(ops.size(), size_t(3 + 3 * 2 * 6 * 2));
+    QCOMPARE(count(ops, SurfaceOp::Circle), 0);
+    // Segment 6 points straight down: the chord joins the two reaches, grown once by 0.998.
+    const SurfaceOp &chord = ops[3 + 5 * 2 + 1];
+    QCOMPARE(chord.kind, SurfaceOp::Line);
+    QCOMPARE(chord.value, run.batch.BatchColour);
+    QVERIFY(std::abs(chord.a - 4500) < 1e-6 && std::abs(chord.c - 4500) < 1e-6);
+    QVERIFY(near(chord.b, 3000 + 2025 * 0.998) && near(chord.d, 3000 + 1012 * 0.998));
+}
+
+void TestFigures::discsBatchDrawsOneLayer()
+{
+    Draws draws;
+    draws.layers = 0.99f; // 22 layers asked for
+    draws.mode = 0.9f;
+    const Run run = runOnce(draws);
+    const auto &ops = run.surface.ops();
+    QCOMPARE(run.batch.Layers, 22);
+    QCOMPARE(run.batch.layersDrawn, 1);
+    // One layer: each of the 2 x 6 segments draws its spoke, sets fill colour and solid fill,
+    // and draws a disc; the rest of the layer is still drawn after the counter jumps.
+    QCOMPARE(ops.size(), size_t(3 + 2 * 6 * 4));
+    for (size_t i = 3; i < ops.size(); i += 4) {
+        QCOMPARE(ops[i].kind, SurfaceOp::Line);
+        QCOMPARE(ops[i + 1].kind, SurfaceOp::FillColour);
+        QCOMPARE(ops[i + 1].value, run.batch.BatchColour);
+        QCOMPARE(ops[i + 2].kind, SurfaceOp::FillStyle);
+        QCOMPARE(ops[i + 2].value, 0);
+        QCOMPARE(ops[i + 3].kind, SurfaceOp::Circle);
+        QVERIFY(near(ops[i + 3].c, 190.0));
+    }
+}
+
+void TestFigures::segmentsAndRadius_data()
+{
+    QTest::addColumn<float>("segmentsDraw");
+    QTest::addColumn<float>("baseDraw");
+    QTest::addColumn<double>("segments");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("lowest, height") << 0.0f << 0.0f << 6.0 << 2700.0;
+    QTest::newRow("a fifth") << 0.2f << 0.25f << 8.0 << 2700.0;
+    QTest::newRow("two fifths") << 0.4f << 0.5f << 10.0 << 2700.0; // a half is not above it
+    QTest::newRow("three fifths, width") << 0.6f << 0.51f << 12.0 << 4050.0;
+    QTest::newRow("four fifths") << 0.8f << 0.9f << 14.0 << 4050.0;
+    QTest::newRow("highest") << 0.9999f << 0.9999f << 14.0 << 4050.0;
+}
+
+void TestFigures::segmentsAndRadius()
+{
+    QFETCH(float, segmentsDraw);
+    QFETCH(float, baseDraw);
+    QFETCH(double, segments);
+    QFETCH(double, radius);
+    FigureState figure;
+    RecordingSurface surface(Width, Height);
+    std::vector<float> draws{segmentsDraw, baseDraw};
+    const auto batch = Draws{}.list();
+    draws.insert(draws.end(), batch.begin(), batch.end());
+    ScriptedRandom random(draws);
+    DrawFigures(figure, surface, random);
+    QCOMPARE(figure.Segments, segments);
+    QCOMPARE(figure.Radius, radius);
+    QVERIFY(!figure.NewFigure);
+    QCOMPARE(count(surface.ops(), SurfaceOp::Line), 3 * 2 * int(segments));
+}
+
+void TestFigures::drawStyleRounding_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::addColumn<int>("style");
+    QTest::newRow("0") << 0.0f << 0;
+    QTest::newRow("0.3 down") << 0.05f << 0;
+    QTest::newRow("just past a half") << 0.0834f << 1;
+    QTest::newRow("1.5 to even 2") << 0.25f << 2;
+    QTest::newRow("2.625 up") << 0.4375f << 3;
+    QTest::newRow("3 exactly") << 0.5f << 3;
+    QTest::newRow("4.5 to even 4") << 0.75f << 4;
+    QTest::newRow("5.25 down") << 0.875f << 5;
+    QTest::newRow("5.625 up to 6") << 0.9375f << 6;
+    QTest::newRow("top") << 0.9999f << 6;
+}
+
+void TestFigures::drawStyleRounding()
+{
+    QFETCH(float, draw);
+    QFETCH(int, style);
+    Draws draws;
+    draws.style = draw;
+    const Run run = runOnce(draws);
+    QCOMPARE(run.surface.ops()[2].kind, SurfaceOp::DrawStyle);
+    QCOMPARE(run.surface.ops()[2].value, style);
+    QCOMPARE(int(run.batch.drawStyle), style);
+}
+
+void TestFigures::laterBatchesKeepTheFigure()
+{
+    FigureState figure;
+    RecordingSurface surface(Width, Height);
+    ScriptedRandom random(newFigureThen(Draws{}));
+    DrawFigures(figure, surface, random);
+    QCOMPARE(random.used(), size_t(2 + 17));
+    surface.reset();
+    Draws second;
+    second.mode = 0.9f;
+    random.append(second.list());
+    DrawFigures(figure, surface, random);
+    // No new figure: no clear, the same symmetry and spokes, exactly one batch's draws.
+    QCOMPARE(random.used(), size_t(2 + 17 + 17));
+    QCOMPARE(count(surface.ops(), SurfaceOp::Clear), 0);
+    QCOMPARE(figure.Segments, 6.0);
+    QCOMPARE(figure.Radius, 4050.0);
+    QCOMPARE(random.reseeds(), 2);
+    // The fill style goes back to transparent at the start of every batch.
+    QCOMPARE(surface.ops()[0].kind, SurfaceOp::FillStyle);
+    QCOMPARE(surface.ops()[0].value, 1);
+
+    // Asking for a new figure clears again and picks a new symmetry.
+    figure.NewFigure = true;
+    surface.reset();
+    std::vector<float> third{0.8f, 0.0f};
+    const auto rest = Draws{}.list();
+    third.insert(third.end(), rest.begin(), rest.end());
+    random.append(third);
+    DrawFigures(figure, surface, random);
+    QCOMPARE(surface.ops()[0].kind, SurfaceOp::Clear);
+    QCOMPARE(figure.Segments, 14.0);
+    QCOMPARE(figure.Radius, 2700.0);
+}
+
+// A surface that changes size as soon as the first spoke is drawn, as a window might between
+// two batches; the generator must read the centre at every segment.
+class GrowingSurface : public RecordingSurface
+{
+public:
+    using RecordingSurface::RecordingSurface;
+    void line(double x1, double y1, double x2, double y2, Colour colour) override
+    {
+        RecordingSurface::line(x1, y1, x2, y2, colour);
+        resize(12000, 8000);
+    }
+};
+
+void TestFigures::centreFollowsTheSurfaceSize()
+{
+    FigureState figure;
+    GrowingSurface surface(Width, Height);
+    ScriptedRandom random(newFigureThen(Draws{}));
+    DrawFigures(figure, surface, random);
+    const auto &ops = surface.ops();
+    QVERIFY(near(ops[3].a, 4500) && near(ops[3].b, 3000));
+    QVERIFY(near(ops[5].a, 6000) && near(ops[5].b, 4000));
+    // The spoke length stays the one picked when the figure started.
+    QVERIFY(std::abs(std::hypot(ops[5].c - 6000, ops[5].d - 4000) - 4050) < 1e-6);
+}
+
+void TestFigures::reseedingNeverRepeats()
+{
+    const auto frozen = [] { return std::uint64_t(123456789); };
+    // The same seed and clock give the same sequence...
+    ClockRandom a(42, frozen), b(42, frozen);
+    a.reseed();
+    b.reseed();
+    QCOMPARE(a.next(), b.next());
+    // ...a different clock reading gives a different one...
+    ClockRandom c(42, [] { return std::uint64_t(987654321); });
+    c.reseed();
+    ClockRandom d(42, frozen);
+    d.reseed();
+    QVERIFY(c.next() != d.next());
+
+    // ...and two batches within one clock reading still differ.
+    ClockRandom random(7, frozen);
+    FigureState figure;
+    RecordingSurface first(Width, Height), second(Width, Height);
+    DrawFigures(figure, first, random);
+    figure.NewFigure = false;
+    DrawFigures(figure, second, random);
+    std::set<std::string> firstOps, secondOps;
+    for (const auto &op : first.ops())
+        firstOps.insert(op.toString());
+    for (const auto &op : second.ops())
+        secondOps.insert(op.toString());
+    QVERIFY(firstOps != secondOps);
+
+    // Every draw lies in [0, 1).
+    for (int i = 0; i < 100000; ++i) {
+        const float value = random.next();
+        QVERIFY(value >= 0.0f && value < 1.0f);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestFigures)
+#include "test_figures.moc"

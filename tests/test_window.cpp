@@ -1,0 +1,289 @@
+// The main window and its animation cycle on the headless platform: design state, start, the
+// three timers' ticks, the shared sequences, ending the program and keeping the picture.
+
+#include "mainwindow.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace prismora;
+
+namespace {
+
+struct TimerState
+{
+    bool enabled;
+    int interval;
+    bool operator==(const TimerState &) const = default;
+};
+
+TimerState stateOf(IntervalTimer &timer)
+{
+    return {timer.isEnabled(), timer.interval()};
+}
+
+char *toString(const TimerState &state)
+{
+    return qstrdup(qPrintable(QString("%1/%2").arg(state.enabled ? "on" : "off").arg(state.interval)));
+}
+
+// A window whose random draws are counted, started and waited for until its first batch.
+struct Started
+{
+    ScriptedRandom *random;
+    MainWindow window;
+
+    Started() : Started(new ScriptedRandom({}, 99)) {}
+    explicit Started(ScriptedRandom *source)
+        : random(source), window(std::unique_ptr<RandomSource>(source))
+    {
+    }
+
+    bool start()
+    {
+        window.Load();
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([this] {
+                   return !window.startPending();
+               });
+    }
+};
+
+// Runs the program's event loop, does `action` from inside it, and returns the loop's exit code:
+// 0 when the program ended, 1 when it was still running two seconds later.
+int runsUntilEnded(const std::function<void()> &action)
+{
+    QTimer::singleShot(0, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(2000);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void designState();
+    void startDrawsOnTheMaximisedWindow();
+    void stepTickDrawsOneBatch();
+    void clearTickOnlyAsksForANewFigure();
+    void restartTickRestoresAndDraws();
+    void stopTimers();
+    void intervalTimerSemantics();
+    void enterEndsTheProgramButSpaceDoesNot();
+    void closingEndsTheProgram();
+    void resizingKeepsThePicture();
+};
+
+void TestWindow::designState()
+{
+    MainWindow window;
+    QCOMPARE(window.objectName(), QString("frmmain"));
+    QCOMPARE(window.windowTitle(), QString("prismora Ver. 2.2"));
+    QVERIFY(!window.windowIcon().isNull());
+    QVERIFY(!window.keyPreview());
+    auto &animation = window.animation();
+    QCOMPARE(stateOf(animation.Timer1()), (TimerState{false, 1}));
+    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
+    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 0}));
+    QVERIFY(!animation.Timer3().isCounting());
+    QCOMPARE(window.picture().backColour(), White);
+
+    QPushButton &button = window.Command2();
+    QCOMPARE(button.text(), QString("einde"));
+    QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    QVERIFY(button.isDefault());
+    // 0, 9000, 75 x 195 twips at the screen's logical density.
+    const double perTwip = window.logicalDpiX() / 1440.0;
+    QCOMPARE(button.geometry(), QRect(0, qRound(9000 * perTwip), qRound(75 * perTwip),
+                                      qRound(195 * perTwip)));
+}
+
+void TestWindow::startDrawsOnTheMaximisedWindow()
+{
+    Started s;
+    QVERIFY(s.start());
+    MainWindow &window = s.window;
+    QVERIFY(window.keyPreview());
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QVERIFY(window.isActiveWindow());
+    auto &animation = window.animation();
+    QVERIFY(!animation.figure().NewFigure);
+    // A new figure and one batch: 2 + 17 draws, and the step timer armed.
+    QCOMPARE(s.random->used(), size_t(19));
+    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
+    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
+    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 0}));
+    // The figure was sized on the maximised picture.
+    const double width = window.picture().scaleWidth();
+    const double height = window.picture().scaleHeight();
+    QCOMPARE(window.picture().visibleSize(),
+             window.view().size() * window.view().devicePixelRatioF());
+    const double radius = animation.figure().Radius;
+    QVERIFY(qFuzzyCompare(radius, 0.9 * width / 2) || qFuzzyCompare(radius, 0.9 * height / 2));
+}
+
+void TestWindow::stepTickDrawsOneBatch()
+{
+    Started s;
+    QVERIFY(s.start());
+    auto &animation = s.window.animation();
+    animation.StopTimers();
+    animation.Timer2().setEnabled(true);
+    const size_t before = s.random->used();
+    QSignalSpy changed(&animation, &Animation::pictureChanged);
+    emit animation.Timer1().tick();
+    QCOMPARE(s.random->used(), before + 17);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
+    QVERIFY(!animation.figure().NewFigure);
+
+    // Left running, the step timer keeps drawing batches on its own.
+    QTRY_VERIFY(s.random->used() >= before + 17 * 5);
+}
+
+void TestWindow::clearTickOnlyAsksForANewFigure()
+{
+    Started s;
+    QVERIFY(s.start());
+    auto &animation = s.window.animation();
+    animation.StopTimers();
+    const QImage before = s.window.picture().snapshot();
+    const size_t draws = s.random->used();
+    emit animation.Timer2().tick();
+    QVERIFY(animation.figure().NewFigure);
+    QCOMPARE(s.random->used(), draws);
+    QCOMPARE(s.window.picture().snapshot(), before);
+    QVERIFY(!animation.Timer1().isEnabled());
+
+    // The next batch, whoever calls it, starts the new figure on a cleared picture.
+    s.window.picture().setBackColour(Black);
+    animation.DrawFigures();
+    QVERIFY(!animation.figure().NewFigure);
+    QCOMPARE(s.random->used(), draws + 2 + 17);
+}
+
+void TestWindow::restartTickRestoresAndDraws()
+{
+    Started s;
+    QVERIFY(s.start());
+    MainWindow &window = s.window;
+    auto &animation = window.animation();
+    animation.Timer3().setInterval(3000);
+    window.showNormal();
+    window.showMinimized();
+    const size_t draws = s.random->used();
+    emit animation.Timer3().tick();
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+    QVERIFY(window.isVisible());
+    QCOMPARE(s.random->used(), draws + 2 + 17);
+    // The step timer was counting and stays enabled; the others are untouched.
+    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
+    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
+    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 3000}));
+}
+
+void TestWindow::stopTimers()
+{
+    Started s;
+    QVERIFY(s.start());
+    auto &animation = s.window.animation();
+    animation.Timer3().setInterval(5000);
+    animation.StopTimers();
+    QCOMPARE(stateOf(animation.Timer1()), (TimerState{false, 1}));
+    QCOMPARE(stateOf(animation.Timer2()), (TimerState{false, 30000}));
+    QCOMPARE(stateOf(animation.Timer3()), (TimerState{false, 5000}));
+    // Frozen: nothing more is drawn.
+    const size_t draws = s.random->used();
+    QTest::qWait(50);
+    QCOMPARE(s.random->used(), draws);
+
+    // RestartFigures draws at once and re-arms only the step timer.
+    animation.RestartFigures();
+    QCOMPARE(s.random->used(), draws + 19);
+    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
+    QCOMPARE(stateOf(animation.Timer2()), (TimerState{false, 30000}));
+    QCOMPARE(stateOf(animation.Timer3()), (TimerState{false, 5000}));
+}
+
+void TestWindow::intervalTimerSemantics()
+{
+    IntervalTimer dormant(0, true, Qt::PreciseTimer);
+    QSignalSpy dormantTicks(&dormant, &IntervalTimer::tick);
+    QVERIFY(!dormant.isCounting());
+
+    IntervalTimer timer(5, false, Qt::PreciseTimer);
+    QSignalSpy ticks(&timer, &IntervalTimer::tick);
+    QTest::qWait(30);
+    QCOMPARE(ticks.count(), 0); // disabled
+    timer.setEnabled(true);
+    QVERIFY(ticks.wait(1000));
+    QTRY_VERIFY(ticks.count() >= 3); // it repeats while enabled
+    timer.setEnabled(false);
+    const auto stopped = ticks.count();
+    QTest::qWait(30);
+    QCOMPARE(ticks.count(), stopped);
+
+    // Setting the interval of a disabled timer does not enable it.
+    timer.setInterval(1);
+    QVERIFY(!timer.isEnabled() && !timer.isCounting());
+    QCOMPARE(dormantTicks.count(), 0);
+    dormant.setInterval(2);
+    QVERIFY(dormantTicks.wait(1000));
+}
+
+void TestWindow::enterEndsTheProgramButSpaceDoesNot()
+{
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        Started s;
+        QVERIFY(s.start());
+        QTest::keyClick(&s.window, Qt::Key_Space);
+        QVERIFY(s.window.isVisible());
+        QCOMPARE(runsUntilEnded([&] { QTest::keyClick(&s.window, key); }), 0);
+        QVERIFY(!s.window.isVisible());
+    }
+}
+
+void TestWindow::closingEndsTheProgram()
+{
+    Started s;
+    QVERIFY(s.start());
+    QCOMPARE(runsUntilEnded([&] { s.window.close(); }), 0);
+}
+
+void TestWindow::resizingKeepsThePicture()
+{
+    Started s;
+    QVERIFY(s.start());
+    MainWindow &window = s.window;
+    window.animation().StopTimers();
+    Picture &picture = window.picture();
+    picture.setBackColour(Black);
+    const QSize full = window.view().size();
+    // Mark a pixel near the far corner through the surface.
+    const QPoint corner(full.width() - 3, full.height() - 3);
+    const double perTwip = picture.pixelsPerTwip();
+    window.animation().surface().line(corner.x() / perTwip, corner.y() / perTwip,
+                                      corner.x() / perTwip, corner.y() / perTwip, White);
+    QCOMPARE(picture.image().pixel(corner), qRgb(255, 255, 255));
+
+    window.showNormal();
+    window.resize(200, 150);
+    QTRY_VERIFY(window.view().width() < full.width());
+    QCOMPARE(picture.scaleWidth(), window.view().width() / perTwip);
+    window.showMaximized();
+    QTRY_COMPARE(window.view().size(), full);
+    QCOMPARE(picture.image().pixel(corner), qRgb(255, 255, 255));
+    QCOMPARE(picture.snapshot().pixel(corner), qRgb(255, 255, 255));
+}
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"

@@ -1,0 +1,56 @@
+# Shared by the tests that run the built program in a real X server: starts Xvfb with a window
+# manager on a free display, and cleans up on exit. Source it, then call start_x WIDTHxHEIGHT.
+# Exits with 77 (skipped) when the X tools are missing.
+
+for tool in Xvfb openbox xdotool import; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+X_PIDS=()
+WORK_DIR=$(mktemp -d)
+cleanup() {
+  for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK_DIR"
+}
+trap cleanup EXIT
+
+start_x() {
+  local size=${1:-1280x800}
+  local n
+  for n in $(seq 60 99); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
+  X_PIDS+=($!)
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >"$WORK_DIR/openbox.log" 2>&1 &
+  X_PIDS+=($!)
+  sleep 0.5
+  export XDG_RUNTIME_DIR="$WORK_DIR/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Waits for the process to end, up to $2 seconds; sets EXIT_STATUS to its exit status, or to
+# "running" when it has not ended.
+wait_exit() {
+  local pid=$1 seconds=${2:-5} i
+  EXIT_STATUS=running
+  for i in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      EXIT_STATUS=$?
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The built program as a user sees it: it opens maximised with its caption, draws a growing
+# rosette at once, and Enter ends it with exit status 0.
+set -uo pipefail
+program=$1
+. "$(dirname "$0")/lib.sh"
+start_x 1280x800
+
+"$program" 2>"$WORK_DIR/program.log" &
+pid=$!
+X_PIDS+=($pid)
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^prismora Ver\. 2\.2$' | head -n 1)
+[ -n "$wid" ] || fail "no window titled 'prismora Ver. 2.2'"
+
+# Maximised: the window fills the screen's width and nearly all its height.
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -ge 1270 ] && [ "$HEIGHT" -ge 700 ] || fail "window is ${WIDTH}x$HEIGHT, not maximised"
+
+# A rosette: many colours on screen, and the picture keeps changing.
+import -window root "$WORK_DIR/first.png"
+sleep 0.5
+import -window root "$WORK_DIR/second.png"
+colours=$(convert "$WORK_DIR/first.png" -format %k info:)
+[ "$colours" -ge 20 ] || fail "only $colours colours on screen: no rosette"
+changed=$(compare -metric AE "$WORK_DIR/first.png" "$WORK_DIR/second.png" null: 2>&1 || true)
+[ "${changed%% *}" != 0 ] || fail "the picture did not change in half a second"
+[ -n "${SCREENSHOT:-}" ] && cp "$WORK_DIR/second.png" "$SCREENSHOT"
+
+# Enter ends the program at once, with status 0.
+xdotool windowfocus --sync "$wid"
+xdotool key Return
+wait_exit "$pid" 5
+[ "$EXIT_STATUS" = 0 ] || fail "after Enter the program's status is '$EXIT_STATUS'"
+echo "PASS: opened maximised ${WIDTH}x$HEIGHT, $colours colours, ended by Enter"
