@@ -42,6 +42,8 @@ void BatchingSurface::clear()
 
 void BatchingSurface::line(double x1, double y1, double x2, double y2, Colour colour)
 {
+    if (m_state.drawStyle == DrawStyle::Invisible)
+        return; // draws nothing
     // Fill does not touch a line; leaving it out lets lines drawn under any fill match.
     State state{m_state.drawStyle, FillStyle::Transparent, Black};
     // Adding 0.0 turns -0 into +0, so equal coordinates have equal bits.
@@ -51,6 +53,8 @@ void BatchingSurface::line(double x1, double y1, double x2, double y2, Colour co
 void BatchingSurface::circle(double x, double y, double radius, Colour colour)
 {
     State state = m_state;
+    if (state.drawStyle == DrawStyle::Invisible && state.fillStyle == FillStyle::Transparent)
+        return; // draws nothing
     if (state.fillStyle == FillStyle::Transparent)
         state.fillColour = Black;
     hold({true, x + 0.0, y + 0.0, radius + 0.0, 0.0, colour, state});
@@ -90,6 +94,7 @@ void BatchingSurface::flush()
         m_keep[i] = later.insert(m_pending[i]).second;
 
     m_lastDrawn = 0;
+    m_sentKnown = false;
     for (std::size_t i = 0; i < count; ++i) {
         if (!m_keep[i])
             continue;
@@ -105,7 +110,6 @@ void BatchingSurface::flush()
     m_pending.clear();
     // The target ends in the state the caller last set, as if it had been drawn on directly.
     sendState(m_state);
-    m_target.flush();
 }
 
 } // namespace prismora

@@ -29,7 +29,8 @@ public:
     void line(double x1, double y1, double x2, double y2, Colour colour) override;
     void circle(double x, double y, double radius, Colour colour) override;
 
-    void flush() override;
+    // Draws everything held back, and leaves the target in the state last set here.
+    void flush();
 
     std::size_t pending() const { return m_pending.size(); }
     // How many held-back primitives the last flush drew and how many it skipped.
@@ -59,7 +60,7 @@ private:
     Surface &m_target;
     State m_state;
     State m_sent;
-    bool m_sentKnown = false;
+    bool m_sentKnown = false; // the target may have been changed directly between flushes
     std::vector<Primitive> m_pending;
     std::vector<char> m_keep;
     std::size_t m_lastDrawn = 0;

@@ -1,6 +1,8 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -8,57 +10,10 @@ namespace prismora {
 
 namespace {
 
-long long floorDiv(long long n, long long d) // d > 0
-{
-    const long long q = n / d;
-    return (n % d < 0) ? q - 1 : q;
-}
-
 long long clampCoordinate(long long v)
 {
     return std::clamp<long long>(v, -RasterLimit, RasterLimit);
 }
-
-// Walks a dash pattern one step at a time, from any offset into it.
-class Dasher
-{
-public:
-    Dasher(std::span<const int> runs, long long offset) : m_runs(runs)
-    {
-        long long period = 0;
-        for (const int run : runs) {
-            if (run <= 0) { // a pattern with an empty run is drawn solid
-                m_runs = {};
-                return;
-            }
-            period += run;
-        }
-        if (m_runs.empty())
-            return;
-        offset %= period;
-        while (offset >= m_runs[m_run])
-            offset -= m_runs[m_run++];
-        m_left = m_runs[m_run] - offset;
-    }
-
-    // Whether the current step is drawn; moves on to the next step.
-    bool step()
-    {
-        if (m_runs.empty())
-            return true;
-        const bool on = m_run % 2 == 0;
-        if (--m_left == 0) {
-            m_run = (m_run + 1) % m_runs.size();
-            m_left = m_runs[m_run];
-        }
-        return on;
-    }
-
-private:
-    std::span<const int> m_runs;
-    std::size_t m_run = 0;
-    long long m_left = 0;
-};
 
 // Collects the bounding box of the pixels written.
 struct Bounds
@@ -80,54 +35,414 @@ struct Bounds
     QRect rect() const { return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)); }
 };
 
-// A line stepped along its major axis `a`, the minor axis being `b`; Steep means a is y.
-// The minor coordinate at major pixel i is the line's value at the pixel's centre, rounded
-// down; an exact tie goes to the side of the end with the smaller major coordinate.
-template <bool Steep>
-QRect drawMajor(const Raster &raster, long long a0, long long b0, long long a1, long long b1,
-                QRgb colour, std::span<const int> dashes)
+// The on/off mask of a dash pattern, one entry per step of one period; solid when empty.
+class DashMask
 {
+public:
+    explicit DashMask(std::span<const int> runs)
+    {
+        int period = 0;
+        for (const int run : runs) {
+            if (run <= 0 || period + run > int(m_on.size()))
+                return; // drawn solid
+            period += run;
+        }
+        int step = 0;
+        for (std::size_t k = 0; k < runs.size(); ++k)
+            for (int i = 0; i < runs[k]; ++i)
+                m_on[std::size_t(step++)] = k % 2 == 0;
+        m_period = period;
+    }
+    bool solid() const { return m_period == 0; }
+    int period() const { return m_period; }
+    bool on(int phase) const { return m_on[std::size_t(phase)]; }
+
+private:
+    std::array<bool, 256> m_on{};
+    int m_period = 0;
+};
+
+// Cuts the line to the box [left, right] x [top, bottom]; false when nothing of it is left.
+bool cutToBox(double &x1, double &y1, double &x2, double &y2, double left, double right,
+              double top, double bottom, bool *endCut = nullptr)
+{
+    if (x1 < left) {
+        if (x2 <= left)
+            return false;
+        y1 += (y2 - y1) / (x2 - x1) * (left - x1);
+        x1 = left;
+    } else if (x1 > right) {
+        if (x2 >= right)
+            return false;
+        y1 += (y2 - y1) / (x2 - x1) * (right - x1);
+        x1 = right;
+    }
+    if (endCut)
+        *endCut = x2 < left || x2 > right;
+    if (x2 < left) {
+        y2 += (y2 - y1) / (x2 - x1) * (left - x2);
+        x2 = left;
+    } else if (x2 > right) {
+        y2 += (y2 - y1) / (x2 - x1) * (right - x2);
+        x2 = right;
+    }
+    if (y1 < top) {
+        if (y2 <= top)
+            return false;
+        x1 += (x2 - x1) / (y2 - y1) * (top - y1);
+        y1 = top;
+    } else if (y1 > bottom) {
+        if (y2 >= bottom)
+            return false;
+        x1 += (x2 - x1) / (y2 - y1) * (bottom - y1);
+        y1 = bottom;
+    }
+    if (endCut && (y2 < top || y2 > bottom))
+        *endCut = true;
+    if (y2 < top) {
+        x2 += (x2 - x1) / (y2 - y1) * (top - y2);
+        y2 = top;
+    } else if (y2 > bottom) {
+        x2 += (x2 - x1) / (y2 - y1) * (bottom - y2);
+        y2 = bottom;
+    }
+    return true;
+}
+
+// Steps a line along its major axis `a` (y when Steep), ends given in 1/64 pixel. The minor
+// coordinate is 16.16 fixed point with a slope truncated towards zero, which is how the
+// reference QPainter drawing rounds, so both draw the same pixels.
+template <bool Steep>
+QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, long long b2,
+                QRgb colour, const DashMask &mask)
+{
+    const bool reversed = a1 > a2;
+    if (reversed) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const long long slope = (b2 - b1) * 65536 / (a2 - a1);
+    long long minor = b1 * 1024;
+    const long long first = (a1 + 32) >> 6, end = (a2 + 32) >> 6;
+    if (first == end)
+        return {};
+    minor += ((first * 64 + (slope > 0 ? 32 : 0) - a1) * slope) >> 6;
+    const long long count = end - first;
+
     const long long majorSize = Steep ? raster.height : raster.width;
     const long long minorSize = Steep ? raster.width : raster.height;
-    const bool forward = a0 < a1;
-    const long long la = forward ? a0 : a1, lb = forward ? b0 : b1;
-    const long long da = forward ? a1 - a0 : a0 - a1;
-    const long long db = forward ? b1 - b0 : b0 - b1;
-    const long long first = forward ? a0 : a0 - 1;
-    const long long last = forward ? a1 - 1 : a1;
-    const long long lo = std::max(std::min(first, last), 0LL);
-    const long long hi = std::min(std::max(first, last), majorSize - 1);
-    if (lo > hi)
-        return {};
-    const long long start = forward ? lo : hi;
-    const long long count = hi - lo + 1;
-    Dasher dasher(dashes, forward ? lo - first : first - hi);
-
-    const long long denominator = 2 * da;
-    const long long numerator = 2 * lb * da + db * (2 * (start - la) + 1) - (db > 0 ? 1 : 0);
-    long long minor = floorDiv(numerator, denominator);
-    long long rest = numerator - minor * denominator;
-    const long long restStep = forward ? 2 * db : -2 * db;
-    const int majorStep = forward ? 1 : -1;
+    // The pattern starts at the end the line was drawn from.
+    long long major = reversed ? end - 1 : first;
+    const long long majorStep = reversed ? -1 : 1;
+    long long value = reversed ? minor + (count - 1) * slope : minor;
+    const long long valueStep = reversed ? -slope : slope;
 
     Bounds bounds;
-    long long major = start;
-    for (long long k = 0; k < count; ++k, major += majorStep) {
-        if (dasher.step() && minor >= 0 && minor < minorSize) {
-            const int x = int(Steep ? minor : major), y = int(Steep ? major : minor);
-            raster.bits[y * raster.stride + x] = colour;
-            bounds.add(x, y);
-        }
-        rest += restStep;
-        if (rest >= denominator) {
-            rest -= denominator;
-            ++minor;
-        } else if (rest < 0) {
-            rest += denominator;
-            --minor;
-        }
+    int phase = 0;
+    for (long long k = 0; k < count; ++k, major += majorStep, value += valueStep) {
+        const bool on = mask.solid() || mask.on(phase);
+        if (!mask.solid() && ++phase == mask.period())
+            phase = 0;
+        const long long b = value >> 16;
+        if (!on || major < 0 || major >= majorSize || b < 0 || b >= minorSize)
+            continue;
+        const long long x = Steep ? b : major, y = Steep ? major : b;
+        raster.bits[y * raster.stride + x] = colour;
+        bounds.add(int(x), int(y));
     }
     return bounds.rect();
+}
+
+bool inside(const Raster &raster, long long x, long long y);
+
+// Walks a closed outline made of short straight pieces with a dash pattern, the way the
+// reference QPainter drawing strokes a dashed curve: each piece is stepped like a line, the
+// pattern runs on from piece to piece (in 1/64 pixel), and where two pieces meet a pixel is
+// neither drawn twice nor left out.
+class DashedOutline
+{
+public:
+    DashedOutline(const Raster &raster, QRgb colour, std::span<const int> runs)
+        : m_raster(raster), m_colour(colour)
+    {
+        int sum = 0;
+        for (const int run : runs) {
+            sum += run * 64;
+            m_forward.push_back(sum);
+        }
+        sum = 0;
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            sum += *run * 64;
+            m_reverse.push_back(sum);
+        }
+        m_length = sum;
+    }
+
+    // Where the outline was before it starts: the end of its closing piece.
+    void closeWith(double x1, double y1, double x2, double y2);
+    void piece(double x1, double y1, double x2, double y2);
+    // A cubic curve, cut into pieces until each is nearly straight.
+    void cubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4);
+
+    QRect bounds() const { return m_bounds.rect(); }
+
+private:
+    enum Direction { None = 0, TopToBottom = 1, BottomToTop = 2, LeftToRight = 4, RightToLeft = 8 };
+    static constexpr int VerticalMask = 3, HorizontalMask = 12;
+    enum Caps { NoCaps = 0, CapBegin = 1, CapEnd = 2 };
+
+    struct Point
+    {
+        long long x = -1, y = -1;
+    };
+
+    template <bool Steep>
+    void stepPiece(long long a1, long long b1, long long a2, long long b2, Point &last);
+    void plot(long long x, long long y);
+    void subdivide(QPointF *points, int level);
+
+    const Raster &m_raster;
+    QRgb m_colour;
+    std::vector<int> m_forward, m_reverse; // cumulative run ends, 1/64 pixel
+    int m_length = 0;
+    int m_offset = 0;
+    Point m_lastPixel{LLONG_MIN, LLONG_MIN};
+    int m_lastDir = None;
+    bool m_lastAxisAligned = false;
+    Bounds m_bounds;
+};
+
+void DashedOutline::plot(long long x, long long y)
+{
+    if (inside(m_raster, x, y)) {
+        m_raster.bits[y * m_raster.stride + x] = m_colour;
+        m_bounds.add(int(x), int(y));
+    }
+}
+
+// Cuts to a pixel's margin round the raster; false when nothing is left.
+bool cutToRaster(const Raster &raster, double &x1, double &y1, double &x2, double &y2,
+                 bool *endCut = nullptr);
+
+void DashedOutline::closeWith(double x1, double y1, double x2, double y2)
+{
+    m_lastPixel = {-1, -1};
+    if (!cutToRaster(m_raster, x1, y1, x2, y2))
+        return;
+    const long long fx1 = (long long)(x1 * 64), fy1 = (long long)(y1 * 64);
+    const long long fx2 = (long long)(x2 * 64), fy2 = (long long)(y2 * 64);
+    const bool steep = std::abs(fx2 - fx1) < std::abs(fy2 - fy1);
+    long long a1 = steep ? fy1 : fx1, b1 = steep ? fx1 : fy1;
+    long long a2 = steep ? fy2 : fx2, b2 = steep ? fx2 : fy2;
+    if (!steep && a1 == a2)
+        return;
+    const bool swapped = a1 > a2;
+    if (swapped) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const long long inc = (b2 - b1) * 65536 / (a2 - a1);
+    long long b = b1 * 1024;
+    const long long a = (a1 + 32) >> 6, as = (a2 + 32) >> 6;
+    if (a == as)
+        return;
+    b += ((a * 64 + (inc > 0 ? 32 : 0) - a1) * inc) >> 6;
+    const Point first = steep ? Point{b >> 16, a} : Point{a, b >> 16};
+    const long long lastB = (b + (as - a - 1) * inc) >> 16;
+    const Point last = steep ? Point{lastB, as - 1} : Point{as - 1, lastB};
+    m_lastPixel = swapped ? first : last;
+    m_lastDir = steep ? (swapped ? BottomToTop : TopToBottom) : (swapped ? RightToLeft : LeftToRight);
+    m_lastAxisAligned = std::abs(inc) < (1 << 14);
+}
+
+void DashedOutline::piece(double x1, double y1, double x2, double y2)
+{
+    bool endCut = false;
+    if (!cutToRaster(m_raster, x1, y1, x2, y2, &endCut)) {
+        m_lastPixel.x = -1;
+        return;
+    }
+    // Once the outline has left the raster there is no joint pixel to look after.
+    if (endCut)
+        m_lastPixel.x = -1;
+    Point last = m_lastPixel;
+    const long long fx1 = (long long)(x1 * 64), fy1 = (long long)(y1 * 64);
+    const long long fx2 = (long long)(x2 * 64), fy2 = (long long)(y2 * 64);
+    if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
+        stepPiece<true>(fy1, fx1, fy2, fx2, last);
+    } else {
+        if (fx1 == fx2)
+            return;
+        stepPiece<false>(fx1, fy1, fx2, fy2, last);
+    }
+    m_lastPixel = last;
+}
+
+template <bool Steep>
+void DashedOutline::stepPiece(long long a1, long long b1, long long a2, long long b2, Point &last)
+{
+    int dir = Steep ? TopToBottom : LeftToRight;
+    int caps = NoCaps;
+    const bool swapped = a1 > a2;
+    if (swapped) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+        dir = Steep ? BottomToTop : RightToLeft;
+    }
+    const long long inc = (b2 - b1) * 65536 / (a2 - a1);
+    long long b = b1 * 1024;
+    // A turn back along the same axis gets half a pixel more at that end.
+    if ((m_lastDir ^ (Steep ? VerticalMask : HorizontalMask)) == dir)
+        caps |= swapped ? CapEnd : CapBegin;
+    if (caps & CapBegin) {
+        a1 -= 32;
+        b -= inc >> 1;
+    }
+    if (caps & CapEnd)
+        a2 += 32;
+    long long a = (a1 + 32) >> 6, as = (a2 + 32) >> 6;
+    if (a == as)
+        return;
+    b += ((a * 64 + (inc > 0 ? 32 : 0) - a1) * inc) >> 6;
+
+    auto at = [](long long major, long long minor) {
+        return Steep ? Point{minor, major} : Point{major, minor};
+    };
+    Point first = at(a, b >> 16);
+    last = at(as - 1, (b + (as - a - 1) * inc) >> 16);
+    if (swapped)
+        std::swap(first, last);
+    const bool axisAligned = std::abs(inc) < (1 << 14);
+    if (m_lastPixel.x >= 0) {
+        if (first.x == m_lastPixel.x && first.y == m_lastPixel.y) {
+            // the joint pixel is drawn already
+            if (swapped) {
+                --as;
+            } else {
+                ++a;
+                b += inc;
+            }
+        } else if (m_lastDir != dir &&
+                   (((axisAligned && m_lastAxisAligned) && m_lastPixel.x != first.x &&
+                     m_lastPixel.y != first.y) ||
+                    std::abs(m_lastPixel.x - first.x) > 1 ||
+                    std::abs(m_lastPixel.y - first.y) > 1)) {
+            // a pixel would be missing at the joint
+            if (swapped) {
+                ++as;
+            } else {
+                --a;
+                b -= inc;
+            }
+        }
+    }
+    m_lastDir = dir;
+    m_lastAxisAligned = axisAligned;
+
+    const long long delta = (as - a) * 64;
+    const std::vector<int> &pattern = swapped ? m_reverse : m_forward;
+    long long offset = swapped ? m_length - m_offset - delta + 32 : m_offset + 32;
+    offset %= m_length;
+    if (offset < 0)
+        offset += m_length;
+    std::size_t index = 0;
+    while (offset >= pattern[index])
+        ++index;
+    m_offset = int((m_offset + delta) % m_length);
+    const std::size_t onParity = swapped ? 1 : 0;
+
+    while (a < as) {
+        if (index % 2 == onParity)
+            Steep ? plot(b >> 16, a) : plot(a, b >> 16);
+        offset += 64;
+        if (offset >= pattern[index])
+            index = (index + 1) % pattern.size();
+        offset %= m_length;
+        b += inc;
+        ++a;
+    }
+}
+
+void DashedOutline::cubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4)
+{
+    // Room for six halvings, kept from the end backwards as the subdivision expects.
+    QPointF points[3 * 6 + 4];
+    points[3] = p1;
+    points[2] = p2;
+    points[1] = p3;
+    points[0] = p4;
+    subdivide(points, 6);
+}
+
+void DashedOutline::subdivide(QPointF *points, int level)
+{
+    if (level) {
+        const double dx = points[3].x() - points[0].x();
+        const double dy = points[3].y() - points[0].y();
+        const double len = 0.25 * (std::abs(dx) + std::abs(dy));
+        if (std::abs(dx * (points[0].y() - points[2].y()) - dy * (points[0].x() - points[2].x())) >=
+                len ||
+            std::abs(dx * (points[0].y() - points[1].y()) - dy * (points[0].x() - points[1].x())) >=
+                len) {
+            // de Casteljau halving; the far half ends up in points[0..3], the near one in [3..6]
+            double a, b, c, d;
+            points[6].rx() = points[3].x();
+            c = points[1].x();
+            d = points[2].x();
+            points[1].rx() = a = (points[0].x() + c) * 0.5;
+            points[5].rx() = b = (points[3].x() + d) * 0.5;
+            c = (c + d) * 0.5;
+            points[2].rx() = a = (a + c) * 0.5;
+            points[4].rx() = b = (b + c) * 0.5;
+            points[3].rx() = (a + b) * 0.5;
+
+            points[6].ry() = points[3].y();
+            c = points[1].y();
+            d = points[2].y();
+            points[1].ry() = a = (points[0].y() + c) * 0.5;
+            points[5].ry() = b = (points[3].y() + d) * 0.5;
+            c = (c + d) * 0.5;
+            points[2].ry() = a = (a + c) * 0.5;
+            points[4].ry() = b = (b + c) * 0.5;
+            points[3].ry() = (a + b) * 0.5;
+
+            subdivide(points + 3, level - 1);
+            subdivide(points, level - 1);
+            return;
+        }
+    }
+    piece(points[3].x(), points[3].y(), points[0].x(), points[0].y());
+}
+
+bool cutToRaster(const Raster &raster, double &x1, double &y1, double &x2, double &y2,
+                 bool *endCut)
+{
+    return cutToBox(x1, y1, x2, y2, -1, raster.width + 1, -1, raster.height + 1, endCut);
+}
+
+// A dashed circle as the reference QPainter drawing strokes one: four cubic curves round the
+// box (cx - r, cy - r, 2r, 2r), clockwise on screen from the rightmost point.
+QRect dashedCircle(const Raster &raster, long long cx, long long cy, long long r, QRgb colour,
+                   std::span<const int> dashes)
+{
+    constexpr double Kappa = 0.5522847498;
+    const double x = double(cx - r), y = double(cy - r), w = double(2 * r), h = w;
+    const double w2 = w / 2, w2k = w2 * Kappa, h2 = h / 2, h2k = h2 * Kappa;
+    const QPointF start(x + w, y + h2);
+    const QPointF curves[12] = {
+        {x + w, y + h2 + h2k}, {x + w2 + w2k, y + h}, {x + w2, y + h},
+        {x + w2 - w2k, y + h}, {x, y + h2 + h2k},     {x, y + h2},
+        {x, y + h2 - h2k},     {x + w2 - w2k, y},     {x + w2, y},
+        {x + w2 + w2k, y},     {x + w, y + h2 - h2k}, {x + w, y + h2},
+    };
+    DashedOutline outline(raster, colour, dashes);
+    outline.closeWith(curves[10].x(), curves[10].y(), curves[11].x(), curves[11].y());
+    QPointF from = start;
+    for (int k = 0; k < 12; k += 3) {
+        outline.cubic(from, curves[k], curves[k + 1], curves[k + 2]);
+        from = curves[k + 2];
+    }
+    return outline.bounds();
 }
 
 bool inside(const Raster &raster, long long x, long long y)
@@ -150,28 +465,6 @@ void octant(int radius, std::vector<QPoint> &points)
             decision += 2 * (y - x) + 1;
         }
     }
-}
-
-// The whole outline as offsets from the centre, in clockwise order from the rightmost pixel,
-// each pixel once.
-void clockwiseOutline(const std::vector<QPoint> &octant, std::vector<QPoint> &outline)
-{
-    outline.clear();
-    auto add = [&outline](int dx, int dy) {
-        if (outline.empty() || outline.back() != QPoint(dx, dy))
-            outline.emplace_back(dx, dy);
-    };
-    const auto n = std::ssize(octant);
-    for (auto k = 0; k < n; ++k) add(octant[k].x(), octant[k].y());
-    for (auto k = n - 1; k >= 0; --k) add(octant[k].y(), octant[k].x());
-    for (auto k = 0; k < n; ++k) add(-octant[k].y(), octant[k].x());
-    for (auto k = n - 1; k >= 0; --k) add(-octant[k].x(), octant[k].y());
-    for (auto k = 0; k < n; ++k) add(-octant[k].x(), -octant[k].y());
-    for (auto k = n - 1; k >= 0; --k) add(-octant[k].y(), -octant[k].x());
-    for (auto k = 0; k < n; ++k) add(octant[k].y(), -octant[k].x());
-    for (auto k = n - 1; k >= 0; --k) add(octant[k].x(), -octant[k].y());
-    while (outline.size() > 1 && outline.back() == outline.front())
-        outline.pop_back();
 }
 
 QRect boxAround(const Raster &raster, long long cx, long long cy, long long radius)
@@ -203,17 +496,25 @@ int pixelFromTwips(double twips, double pixelsPerTwip)
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
                std::span<const int> dashes)
 {
-    const long long x0 = clampCoordinate(from.x()), y0 = clampCoordinate(from.y());
-    const long long x1 = clampCoordinate(to.x()), y1 = clampCoordinate(to.y());
-    if (x0 == x1 && y0 == y1) {
-        if (!inside(raster, x0, y0))
+    if (from == to) {
+        if (!inside(raster, from.x(), from.y()))
             return {};
-        raster.bits[y0 * raster.stride + x0] = colour;
-        return QRect(int(x0), int(y0), 1, 1);
+        raster.bits[from.y() * raster.stride + from.x()] = colour;
+        return QRect(from, QSize(1, 1));
     }
-    if (std::abs(y1 - y0) > std::abs(x1 - x0))
-        return drawMajor<true>(raster, y0, x0, y1, x1, colour, dashes);
-    return drawMajor<false>(raster, x0, y0, x1, y1, colour, dashes);
+    double x1 = double(clampCoordinate(from.x())), y1 = double(clampCoordinate(from.y()));
+    double x2 = double(clampCoordinate(to.x())), y2 = double(clampCoordinate(to.y()));
+    // A pixel's margin round the raster, so the cut ends never land on a drawn pixel.
+    if (!cutToBox(x1, y1, x2, y2, -1, raster.width + 1, -1, raster.height + 1))
+        return {};
+    const auto fixed = [](double v) { return (long long)(v * 64); };
+    const long long fx1 = fixed(x1), fy1 = fixed(y1), fx2 = fixed(x2), fy2 = fixed(y2);
+    const DashMask mask(dashes);
+    if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1))
+        return stepMajor<true>(raster, fy1, fx1, fy2, fx2, colour, mask);
+    if (fx1 == fx2)
+        return {};
+    return stepMajor<false>(raster, fx1, fy1, fx2, fy2, colour, mask);
 }
 
 QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
@@ -232,7 +533,7 @@ QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
     if (r > 2 && farX * farX + farY * farY < (r - 2) * (r - 2))
         return {};
 
-    thread_local std::vector<QPoint> points, outline;
+    thread_local std::vector<QPoint> points;
     octant(int(r), points);
     Bounds bounds;
     auto plot = [&](long long x, long long y) {
@@ -249,28 +550,27 @@ QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
         }
         return bounds.rect();
     }
-    clockwiseOutline(points, outline);
-    Dasher dasher(dashes, 0);
-    for (const QPoint p : outline) {
-        if (dasher.step())
-            plot(cx + p.x(), cy + p.y());
-    }
-    return bounds.rect();
+    return dashedCircle(raster, cx, cy, r, colour, dashes);
 }
 
-QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour)
+QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour, DiscSampling sampling)
 {
     const long long cx = clampCoordinate(centre.x()), cy = clampCoordinate(centre.y());
     const long long r = std::min<long long>(radius, RasterLimit);
     if (r <= 0)
         return {};
-    // Row y is sampled along its top edge and pixel x at its middle:
-    // (2 (x - cx) + 1)^2 + 4 (y - cy)^2 < 4 r^2.
-    const long long top = std::max(cy - r + 1, 0LL);
-    const long long bottom = std::min(cy + r - 1, raster.height - 1LL);
+    // Pixel x is sampled at its middle, 2 (x - cx) + 1 in half pixels, and row y at its top
+    // edge, 2 (y - cy), or at its middle, 2 (y - cy) + 1. The pixel is filled when
+    // u^2 + v^2 < 4 r^2, which never ties since u is odd.
+    const long long rowShift = sampling == DiscSampling::PixelCentres ? 1 : 0;
+    const long long top = std::max(cy - r, 0LL);
+    const long long bottom = std::min(cy + r, raster.height - 1LL);
     Bounds bounds;
     for (long long y = top; y <= bottom; ++y) {
-        const long long room = 4 * r * r - 4 * (y - cy) * (y - cy); // > 0
+        const long long v = 2 * (y - cy) + rowShift;
+        const long long room = 4 * r * r - v * v;
+        if (room <= 1)
+            continue;
         // The largest odd u with u * u < room.
         long long u = (long long)std::sqrt(double(room));
         while (u * u >= room)
@@ -279,8 +579,6 @@ QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour)
             ++u;
         if (u % 2 == 0)
             --u;
-        if (u < 1)
-            continue;
         // 2 (x - cx) + 1 in [-u, u]  <=>  x in [cx - (u + 1) / 2, cx + (u - 1) / 2]
         const long long left = std::max(cx - (u + 1) / 2, 0LL);
         const long long right = std::min(cx + (u - 1) / 2, raster.width - 1LL);

@@ -35,13 +35,20 @@ int pixelFromTwips(double twips, double pixelsPerTwip);
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
                std::span<const int> dashes = {});
 
-// The outline of a circle of `radius` pixels around the centre of the pixel `centre`; nothing for
-// a radius of 0 or less. A dash pattern starts at the rightmost pixel and runs on clockwise.
+// The outline of a circle of `radius` pixels around the pixel `centre`; nothing for a radius of 0
+// or less. A solid outline is the classic midpoint circle; a dashed one follows four cubic
+// curves clockwise from the rightmost point, its pattern running on along them.
 QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
                  std::span<const int> dashes = {});
 
-// Fills the pixels whose centres lie inside the circle of `radius` around the corner point
-// `centre` (the top left corner of that pixel).
-QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour);
+// Where a filled disc samples each pixel against the circle of `radius` around the corner
+// point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge,
+// as the reference QPainter drawing fills a disc under a solid or no outline, or at its centre,
+// as it fills one under a dashed outline.
+enum class DiscSampling { RowTops, PixelCentres };
+
+// Fills the pixels that sample inside the circle.
+QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour,
+               DiscSampling sampling = DiscSampling::RowTops);
 
 } // namespace prismora

@@ -46,10 +46,6 @@ public:
 
     virtual void line(double x1, double y1, double x2, double y2, Colour colour) = 0;
     virtual void circle(double x, double y, double radius, Colour colour) = 0;
-
-    // Finishes every drawing call made so far, so that the picture shows them all. Surfaces that
-    // draw at once have nothing to do here.
-    virtual void flush() {}
 };
 
 } // namespace prismora
