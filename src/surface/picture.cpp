@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace prismora {
 
 QRgb toRgb(Colour colour)
@@ -14,6 +18,57 @@ Colour fromRgb(QRgb rgb)
     return Colour(qRed(rgb)) | Colour(qGreen(rgb)) << 8 | Colour(qBlue(rgb)) << 16;
 }
 
+namespace {
+
+#ifdef __linux__
+constexpr std::size_t HugePage = 2 << 20;
+
+struct Mapping
+{
+    void *start;
+    std::size_t length;
+};
+
+void unmap(void *info)
+{
+    auto *mapping = static_cast<Mapping *>(info);
+    munmap(mapping->start, mapping->length);
+    delete mapping;
+}
+#endif
+
+// A 32-bit image of the given size. A large one is laid out on huge pages where the system
+// offers them: a steep line touches a new row, so a new page, with every pixel, and with small
+// pages the address translations cost more than the drawing.
+QImage newImage(QSize size)
+{
+#ifdef __linux__
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+    if (bytes >= HugePage) {
+        const std::size_t length = bytes + HugePage;
+        void *start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                           -1, 0);
+        if (start != MAP_FAILED) {
+            const auto address = reinterpret_cast<std::uintptr_t>(start);
+            auto *aligned = reinterpret_cast<uchar *>((address + HugePage - 1) & ~(HugePage - 1));
+            madvise(aligned, bytes, MADV_HUGEPAGE);
+            auto *mapping = new Mapping{start, length};
+            QImage image(aligned, size.width(), size.height(), bytesPerLine,
+                         QImage::Format_RGB32, unmap, mapping);
+            if (image.isNull())
+                delete mapping;
+            if (!image.isNull())
+                return image;
+            munmap(start, length);
+        }
+    }
+#endif
+    return QImage(size, QImage::Format_RGB32);
+}
+
+} // namespace
+
 Picture::Picture(QSize visibleSize, double pixelsPerTwip) : m_pixelsPerTwip(pixelsPerTwip)
 {
     resize(visibleSize);
@@ -25,7 +80,7 @@ void Picture::resize(QSize visibleSize)
     const QSize grown = m_image.size().expandedTo(m_visible);
     if (grown == m_image.size())
         return;
-    QImage larger(grown, QImage::Format_RGB32);
+    QImage larger = newImage(grown);
     larger.fill(toRgb(m_back));
     if (!m_image.isNull()) {
         const int stride = int(m_image.bytesPerLine());

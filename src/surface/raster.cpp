@@ -112,7 +112,7 @@ bool cutToBox(double &x1, double &y1, double &x2, double &y2, double left, doubl
 // Steps a line along its major axis `a` (y when Steep), ends given in 1/64 pixel. The minor
 // coordinate is 16.16 fixed point with a slope truncated towards zero, which is how the
 // reference QPainter drawing rounds, so both draw the same pixels.
-template <bool Steep>
+template <bool Steep, bool Dashed>
 QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, long long b2,
                 QRgb colour, const DashMask &mask)
 {
@@ -130,27 +130,49 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     const long long count = end - first;
 
     const long long majorSize = Steep ? raster.height : raster.width;
-    const long long minorSize = Steep ? raster.width : raster.height;
-    // The pattern starts at the end the line was drawn from.
-    long long major = reversed ? end - 1 : first;
+    const unsigned long long minorSize = Steep ? raster.width : raster.height;
+    // The pattern starts at the end the line was drawn from; steps before kFrom and from kTo on
+    // lie off the raster along the major axis.
+    const long long major0 = reversed ? end - 1 : first;
     const long long majorStep = reversed ? -1 : 1;
-    long long value = reversed ? minor + (count - 1) * slope : minor;
+    const long long kFrom = std::max(0LL, reversed ? major0 - (majorSize - 1) : -major0);
+    const long long kTo = std::min(count, reversed ? major0 + 1 : majorSize - major0);
+    if (kFrom >= kTo)
+        return {};
     const long long valueStep = reversed ? -slope : slope;
+    long long value = (reversed ? minor + (count - 1) * slope : minor) + kFrom * valueStep;
+    int phase = Dashed ? int(kFrom % mask.period()) : 0;
 
-    Bounds bounds;
-    int phase = 0;
-    for (long long k = 0; k < count; ++k, major += majorStep, value += valueStep) {
-        const bool on = mask.solid() || mask.on(phase);
-        if (!mask.solid() && ++phase == mask.period())
-            phase = 0;
-        const long long b = value >> 16;
-        if (!on || major < 0 || major >= majorSize || b < 0 || b >= minorSize)
+    const qsizetype stride = raster.stride;
+    const qsizetype majorInc = (Steep ? stride : 1) * majorStep;
+    std::uint32_t *line = raster.bits + (major0 + kFrom * majorStep) * (Steep ? stride : 1);
+    long long firstDrawn = -1, lastDrawn = -1;
+    for (long long k = kFrom; k < kTo; ++k, value += valueStep, line += majorInc) {
+        if constexpr (Dashed) {
+            const bool on = mask.on(phase);
+            if (++phase == mask.period())
+                phase = 0;
+            if (!on)
+                continue;
+        }
+        const unsigned long long b = (unsigned long long)(value >> 16);
+        if (b >= minorSize)
             continue;
-        const long long x = Steep ? b : major, y = Steep ? major : b;
-        raster.bits[y * raster.stride + x] = colour;
-        bounds.add(int(x), int(y));
+        line[Steep ? qsizetype(b) : qsizetype(b) * stride] = colour;
+        if (firstDrawn < 0)
+            firstDrawn = k;
+        lastDrawn = k;
     }
-    return bounds.rect();
+    if (firstDrawn < 0)
+        return {};
+    const long long valueAt0 = value - (kTo - kFrom) * valueStep - kFrom * valueStep;
+    auto pointAt = [&](long long k) {
+        const long long major = major0 + k * majorStep, b = (valueAt0 + k * valueStep) >> 16;
+        return Steep ? QPoint(int(b), int(major)) : QPoint(int(major), int(b));
+    };
+    const QPoint p = pointAt(firstDrawn), q = pointAt(lastDrawn);
+    return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
+                 QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
 }
 
 bool inside(const Raster &raster, long long x, long long y);
@@ -510,11 +532,14 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
     const auto fixed = [](double v) { return (long long)(v * 64); };
     const long long fx1 = fixed(x1), fy1 = fixed(y1), fx2 = fixed(x2), fy2 = fixed(y2);
     const DashMask mask(dashes);
-    if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1))
-        return stepMajor<true>(raster, fy1, fx1, fy2, fx2, colour, mask);
+    if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
+        return mask.solid() ? stepMajor<true, false>(raster, fy1, fx1, fy2, fx2, colour, mask)
+                            : stepMajor<true, true>(raster, fy1, fx1, fy2, fx2, colour, mask);
+    }
     if (fx1 == fx2)
         return {};
-    return stepMajor<false>(raster, fx1, fy1, fx2, fy2, colour, mask);
+    return mask.solid() ? stepMajor<false, false>(raster, fx1, fy1, fx2, fy2, colour, mask)
+                        : stepMajor<false, true>(raster, fx1, fy1, fx2, fy2, colour, mask);
 }
 
 QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
