@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Builds prismora with its tests (installing what is missing) and runs every test.
+# Builds prismora with its tests (installing what is missing) and runs every test: once in the
+# normal build, once built with AddressSanitizer and UndefinedBehaviorSanitizer (leak detection
+# on), where any report fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure --timeout 600 "$@"
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRISMORA_SANITIZE=ON \
+  -DPRISMORA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure --timeout 900 "$@"

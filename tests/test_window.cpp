@@ -28,7 +28,8 @@ TimerState stateOf(IntervalTimer &timer)
 
 char *toString(const TimerState &state)
 {
-    return qstrdup(qPrintable(QString("%1/%2").arg(state.enabled ? "on" : "off").arg(state.interval)));
+    return qstrdup(
+        qPrintable(QString("%1/%2").arg(state.enabled ? "on" : "off").arg(state.interval)));
 }
 
 // A window whose random draws are counted, started and waited for until its first batch.
@@ -46,9 +47,8 @@ struct Started
     bool start()
     {
         window.Load();
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([this] {
-                   return !window.startPending();
-               });
+        return QTest::qWaitForWindowExposed(&window) &&
+               QTest::qWaitFor([this] { return !window.startPending(); });
     }
 };
 
@@ -102,8 +102,8 @@ void TestWindow::designState()
     QVERIFY(button.isDefault());
     // 0, 9000, 75 x 195 twips at the screen's logical density.
     const double perTwip = window.logicalDpiX() / 1440.0;
-    QCOMPARE(button.geometry(), QRect(0, qRound(9000 * perTwip), qRound(75 * perTwip),
-                                      qRound(195 * perTwip)));
+    QCOMPARE(button.geometry(),
+             QRect(0, qRound(9000 * perTwip), qRound(75 * perTwip), qRound(195 * perTwip)));
 }
 
 void TestWindow::startDrawsOnTheMaximisedWindow()
@@ -124,8 +124,11 @@ void TestWindow::startDrawsOnTheMaximisedWindow()
     // The figure was sized on the maximised picture.
     const double width = window.picture().scaleWidth();
     const double height = window.picture().scaleHeight();
-    QCOMPARE(window.picture().visibleSize(),
-             window.view().size() * window.view().devicePixelRatioF());
+    const double ratio = window.view().devicePixelRatioF();
+    QCOMPARE(window.picture().visibleSize(), window.view().size() * ratio);
+    // Twips follow the logical size; lines are one device pixel wide.
+    QCOMPARE(window.picture().pixelsPerTwip(), ratio * window.view().logicalDpiX() / 1440.0);
+    QCOMPARE(width, window.view().width() * 1440.0 / window.view().logicalDpiX());
     const double radius = animation.figure().Radius;
     QVERIFY(qFuzzyCompare(radius, 0.9 * width / 2) || qFuzzyCompare(radius, 0.9 * height / 2));
 }
@@ -278,7 +281,8 @@ void TestWindow::resizingKeepsThePicture()
     window.showNormal();
     window.resize(200, 150);
     QTRY_VERIFY(window.view().width() < full.width());
-    QCOMPARE(picture.scaleWidth(), window.view().width() / perTwip);
+    QCOMPARE(picture.scaleWidth(),
+             window.view().width() * window.view().devicePixelRatioF() / perTwip);
     window.showMaximized();
     QTRY_COMPARE(window.view().size(), full);
     QCOMPARE(picture.image().pixel(corner), qRgb(255, 255, 255));
