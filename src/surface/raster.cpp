@@ -472,23 +472,6 @@ bool inside(const Raster &raster, long long x, long long y)
     return x >= 0 && y >= 0 && x < raster.width && y < raster.height;
 }
 
-// The first octant of a circle from (radius, 0) on, as the classic midpoint walk gives it.
-void octant(int radius, std::vector<QPoint> &points)
-{
-    points.clear();
-    int x = radius, y = 0, decision = 1 - radius;
-    while (y <= x) {
-        points.emplace_back(x, y);
-        ++y;
-        if (decision < 0) {
-            decision += 2 * y + 1;
-        } else {
-            --x;
-            decision += 2 * (y - x) + 1;
-        }
-    }
-}
-
 QRect boxAround(const Raster &raster, long long cx, long long cy, long long radius)
 {
     const long long left = std::max(cx - radius, 0LL), top = std::max(cy - radius, 0LL);
@@ -558,8 +541,8 @@ QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
     if (r > 2 && farX * farX + farY * farY < (r - 2) * (r - 2))
         return {};
 
-    thread_local std::vector<QPoint> points;
-    octant(int(r), points);
+    if (!dashes.empty())
+        return dashedCircle(raster, cx, cy, r, colour, dashes);
     Bounds bounds;
     auto plot = [&](long long x, long long y) {
         if (inside(raster, x, y)) {
@@ -567,15 +550,20 @@ QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
             bounds.add(int(x), int(y));
         }
     };
-    if (dashes.empty()) {
-        for (const QPoint p : points) {
-            const long long x = p.x(), y = p.y();
-            plot(cx + x, cy + y), plot(cx - x, cy + y), plot(cx + x, cy - y), plot(cx - x, cy - y);
-            plot(cx + y, cy + x), plot(cx - y, cy + x), plot(cx + y, cy - x), plot(cx - y, cy - x);
+    // The classic midpoint walk over one octant, from (r, 0) on, mirrored eight ways.
+    long long x = r, y = 0, decision = 1 - r;
+    while (y <= x) {
+        plot(cx + x, cy + y), plot(cx - x, cy + y), plot(cx + x, cy - y), plot(cx - x, cy - y);
+        plot(cx + y, cy + x), plot(cx - y, cy + x), plot(cx + y, cy - x), plot(cx - y, cy - x);
+        ++y;
+        if (decision < 0) {
+            decision += 2 * y + 1;
+        } else {
+            --x;
+            decision += 2 * (y - x) + 1;
         }
-        return bounds.rect();
     }
-    return dashedCircle(raster, cx, cy, r, colour, dashes);
+    return bounds.rect();
 }
 
 QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour, DiscSampling sampling)
