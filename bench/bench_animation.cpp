@@ -70,6 +70,33 @@ protected:
     }
 };
 
+// Times what the event loop spends bringing the window on screen (painting and flushing it to
+// the X server) and in the step timer's batches.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 repaintNs = 0;
+    qint64 timerNs = 0;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::UpdateRequest && type != QEvent::Timer)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        (type == QEvent::Timer ? timerNs : repaintNs) += clock.nsecsElapsed();
+        return result;
+    }
+};
+
+TimingApplication *timing()
+{
+    return static_cast<TimingApplication *>(QCoreApplication::instance());
+}
+
 double cpuSeconds(int pid)
 {
     QFile stat(QString("/proc/%1/stat").arg(pid));
@@ -125,6 +152,8 @@ struct Turn
     double framesPerSecond = 0;
     double serverCpu = -1; // share of one core
     double ownCpu = 0;
+    double repaintShare = 0; // of the wall time
+    double timerShare = 0;
 };
 
 struct Options
@@ -154,6 +183,7 @@ Turn measure(MainWindow &window, const Options &options)
                                              [&batches] { ++batches; });
     const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
     const double own0 = ownCpuSeconds();
+    const qint64 repaint0 = timing()->repaintNs, timer0 = timing()->timerNs;
     QElapsedTimer clock;
     clock.start();
     runFor(options.seconds);
@@ -162,6 +192,8 @@ Turn measure(MainWindow &window, const Options &options)
     turn.batchesPerSecond = batches / elapsed;
     turn.framesPerSecond = counter.paints / elapsed;
     turn.ownCpu = (ownCpuSeconds() - own0) / elapsed;
+    turn.repaintShare = double(timing()->repaintNs - repaint0) / 1e9 / elapsed;
+    turn.timerShare = double(timing()->timerNs - timer0) / 1e9 / elapsed;
     if (options.serverPid)
         turn.serverCpu = (cpuSeconds(options.serverPid) - server0) / elapsed;
     QObject::disconnect(connection);
@@ -180,7 +212,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     Options options;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -208,7 +240,7 @@ int main(int argc, char *argv[])
     const double startMs = (startedBefore + double(first.firstPaintAfterBatchNs) / 1e9) * 1000;
     const QSize size = window->picture().visibleSize();
 
-    std::vector<double> drawn, empty, frames, server, own;
+    std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers;
     for (int round = 0; round < options.rounds; ++round) {
         for (const bool isEmpty : {false, true}) {
             if (round > 0 || isEmpty) {
@@ -218,10 +250,12 @@ int main(int argc, char *argv[])
             }
             const Turn turn = measure(*window, options);
             (isEmpty ? empty : drawn).push_back(turn.batchesPerSecond);
+            (isEmpty ? emptyTimers : timers).push_back(turn.timerShare);
             if (!isEmpty) {
                 frames.push_back(turn.framesPerSecond);
                 server.push_back(turn.serverCpu);
                 own.push_back(turn.ownCpu);
+                repaint.push_back(turn.repaintShare);
             }
         }
     }
@@ -253,6 +287,8 @@ int main(int argc, char *argv[])
     std::printf("batches/s random %.0f, empty %.0f, ratio %.2f\n", median(drawn), median(empty),
                 median(drawn) / median(empty));
     std::printf("frames/s while animating: %.1f\n", median(frames));
+    std::printf("time in timer events (batches) random %.0f%%, empty %.0f%%; in repaints %.0f%%\n",
+                100 * median(timers), 100 * median(emptyTimers), 100 * median(repaint));
     std::printf("CPU while animating: program %.0f%%", 100 * median(own));
     if (options.serverPid)
         std::printf(", X server %.1f%%", 100 * median(server));
