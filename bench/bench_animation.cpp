@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -78,16 +79,23 @@ public:
     using QApplication::QApplication;
     qint64 repaintNs = 0;
     qint64 timerNs = 0;
+    qint64 paintNs = 0; // of which painting the picture into the window's buffer
+    double paintedPixels = 0;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::UpdateRequest && type != QEvent::Timer)
+        if (type == QEvent::Paint) {
+            const QRect area = static_cast<QPaintEvent *>(event)->rect();
+            paintedPixels += double(area.width()) * area.height();
+        }
+        if (type != QEvent::UpdateRequest && type != QEvent::Timer && type != QEvent::Paint)
             return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
         const bool result = QApplication::notify(receiver, event);
-        (type == QEvent::Timer ? timerNs : repaintNs) += clock.nsecsElapsed();
+        (type == QEvent::Timer ? timerNs : type == QEvent::Paint ? paintNs : repaintNs) +=
+            clock.nsecsElapsed();
         return result;
     }
 };
@@ -154,6 +162,8 @@ struct Turn
     double ownCpu = 0;
     double repaintShare = 0; // of the wall time
     double timerShare = 0;
+    double paintShare = 0;
+    double paintedShare = 0; // of the window's area, per frame
 };
 
 struct Options
@@ -168,7 +178,9 @@ std::unique_ptr<MainWindow> openWindow(bool empty)
     MainWindow::SurfaceFactory factory;
     if (empty)
         factory = [](Picture &picture) { return std::make_unique<NullSurface>(picture); };
-    auto window = std::make_unique<MainWindow>(nullptr, nullptr, factory);
+    // The same seed and a clock that stands still: every window draws the same batches.
+    auto random = std::make_unique<ClockRandom>(20261212, [] { return std::uint64_t(0); });
+    auto window = std::make_unique<MainWindow>(std::move(random), nullptr, factory);
     installCommands(*window);
     window->Load();
     return window;
@@ -184,6 +196,8 @@ Turn measure(MainWindow &window, const Options &options)
     const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
     const double own0 = ownCpuSeconds();
     const qint64 repaint0 = timing()->repaintNs, timer0 = timing()->timerNs;
+    const qint64 paint0 = timing()->paintNs;
+    const double painted0 = timing()->paintedPixels;
     QElapsedTimer clock;
     clock.start();
     runFor(options.seconds);
@@ -194,6 +208,11 @@ Turn measure(MainWindow &window, const Options &options)
     turn.ownCpu = (ownCpuSeconds() - own0) / elapsed;
     turn.repaintShare = double(timing()->repaintNs - repaint0) / 1e9 / elapsed;
     turn.timerShare = double(timing()->timerNs - timer0) / 1e9 / elapsed;
+    turn.paintShare = double(timing()->paintNs - paint0) / 1e9 / elapsed;
+    const QSize size = window.view().size();
+    turn.paintedShare = counter.paints ? (timing()->paintedPixels - painted0) / counter.paints /
+                                             (double(size.width()) * size.height())
+                                       : 0;
     if (options.serverPid)
         turn.serverCpu = (cpuSeconds(options.serverPid) - server0) / elapsed;
     QObject::disconnect(connection);
@@ -240,7 +259,7 @@ int main(int argc, char *argv[])
     const double startMs = (startedBefore + double(first.firstPaintAfterBatchNs) / 1e9) * 1000;
     const QSize size = window->picture().visibleSize();
 
-    std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers;
+    std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints, painted;
     for (int round = 0; round < options.rounds; ++round) {
         for (const bool isEmpty : {false, true}) {
             if (round > 0 || isEmpty) {
@@ -256,6 +275,8 @@ int main(int argc, char *argv[])
                 server.push_back(turn.serverCpu);
                 own.push_back(turn.ownCpu);
                 repaint.push_back(turn.repaintShare);
+                paints.push_back(turn.paintShare);
+                painted.push_back(turn.paintedShare);
             }
         }
     }
@@ -286,9 +307,12 @@ int main(int argc, char *argv[])
     std::printf("start to first rosette on screen: %.0f ms\n", startMs);
     std::printf("batches/s random %.0f, empty %.0f, ratio %.2f\n", median(drawn), median(empty),
                 median(drawn) / median(empty));
-    std::printf("frames/s while animating: %.1f\n", median(frames));
-    std::printf("time in timer events (batches) random %.0f%%, empty %.0f%%; in repaints %.0f%%\n",
-                100 * median(timers), 100 * median(emptyTimers), 100 * median(repaint));
+    std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window\n",
+                median(frames), 100 * median(painted));
+    std::printf("time in timer events (batches) random %.0f%%, empty %.0f%%; in repaints %.0f%% "
+                "(painting the picture %.0f%%)\n",
+                100 * median(timers), 100 * median(emptyTimers), 100 * median(repaint),
+                100 * median(paints));
     std::printf("CPU while animating: program %.0f%%", 100 * median(own));
     if (options.serverPid)
         std::printf(", X server %.1f%%", 100 * median(server));

@@ -45,10 +45,13 @@ void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size,
     RasterSurface raster(picture);
     BatchingSurface batching(raster);
     Surface &surface = fast ? static_cast<Surface &>(batching) : painter;
-    const std::vector<float> draws = worstCaseDraws(mode, style);
+    // Two colours in turn, so that every batch changes the pixels it draws.
+    std::vector<float> draws[2] = {worstCaseDraws(mode, style), worstCaseDraws(mode, style)};
+    draws[1][8] = 0.7f; // r
+    int turn = 0;
     for (auto _ : state) {
         FigureState figure = worstCaseFigure(surface.scaleWidth());
-        ScriptedRandom random(draws);
+        ScriptedRandom random(draws[turn ^= 1]);
         const Batch batch = DrawFigures(figure, surface, random);
         if (fast)
             batching.flush();

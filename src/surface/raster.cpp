@@ -10,6 +10,17 @@ namespace prismora {
 
 namespace {
 
+long long floorDiv(long long n, long long d) // d > 0
+{
+    const long long q = n / d;
+    return (n % d < 0) ? q - 1 : q;
+}
+
+long long ceilDiv(long long n, long long d) // d > 0
+{
+    return -floorDiv(-n, d);
+}
+
 long long clampCoordinate(long long v)
 {
     return std::clamp<long long>(v, -RasterLimit, RasterLimit);
@@ -112,6 +123,8 @@ bool cutToBox(double &x1, double &y1, double &x2, double &y2, double left, doubl
 // Steps a line along its major axis `a` (y when Steep), ends given in 1/64 pixel. The minor
 // coordinate is 16.16 fixed point with a slope truncated towards zero, which is how the
 // reference QPainter drawing rounds, so both draw the same pixels.
+constexpr long long PrefetchSteps = 24;
+
 template <bool Steep, bool Dashed>
 QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, long long b2,
                 QRgb colour, const DashMask &mask)
@@ -140,14 +153,31 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     if (kFrom >= kTo)
         return {};
     const long long valueStep = reversed ? -slope : slope;
-    long long value = (reversed ? minor + (count - 1) * slope : minor) + kFrom * valueStep;
-    int phase = Dashed ? int(kFrom % mask.period()) : 0;
+    const long long valueAt0 = reversed ? minor + (count - 1) * slope : minor;
+    // The steps whose minor coordinate, value >> 16, is on the raster too.
+    const long long valueMax = (long long)(minorSize << 16) - 1;
+    long long kStart = kFrom, kEnd = kTo - 1;
+    if (valueStep > 0) {
+        kStart = std::max(kStart, ceilDiv(-valueAt0, valueStep));
+        kEnd = std::min(kEnd, floorDiv(valueMax - valueAt0, valueStep));
+    } else if (valueStep < 0) {
+        kStart = std::max(kStart, ceilDiv(valueAt0 - valueMax, -valueStep));
+        kEnd = std::min(kEnd, floorDiv(valueAt0, -valueStep));
+    } else if (valueAt0 < 0 || valueAt0 > valueMax) {
+        return {};
+    }
+    if (kStart > kEnd)
+        return {};
 
+    long long value = valueAt0 + kStart * valueStep;
+    int phase = Dashed ? int(kStart % mask.period()) : 0;
     const qsizetype stride = raster.stride;
     const qsizetype majorInc = (Steep ? stride : 1) * majorStep;
-    std::uint32_t *line = raster.bits + (major0 + kFrom * majorStep) * (Steep ? stride : 1);
-    long long firstDrawn = -1, lastDrawn = -1;
-    for (long long k = kFrom; k < kTo; ++k, value += valueStep, line += majorInc) {
+    std::uint32_t *line = raster.bits + (major0 + kStart * majorStep) * (Steep ? stride : 1);
+    // Only the pixels that change count towards the area reported: a line drawn again over
+    // itself (a spoke, say) leaves nothing to show.
+    long long firstChanged = -1, lastChanged = -1;
+    for (long long k = kStart; k <= kEnd; ++k, value += valueStep, line += majorInc) {
         if constexpr (Dashed) {
             const bool on = mask.on(phase);
             if (++phase == mask.period())
@@ -155,22 +185,34 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
             if (!on)
                 continue;
         }
-        const unsigned long long b = (unsigned long long)(value >> 16);
-        if (b >= minorSize)
-            continue;
-        line[Steep ? qsizetype(b) : qsizetype(b) * stride] = colour;
-        if (firstDrawn < 0)
-            firstDrawn = k;
-        lastDrawn = k;
+        std::uint32_t *pixel;
+        if constexpr (Steep) {
+            // Each step of a steep line lands on another row, so on another cache line: ask
+            // for the one a few rows ahead early, so that the misses overlap. (An address past
+            // the picture is only a hint, and is worked out without pointer arithmetic that
+            // would leave the image.)
+            const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
+            const auto address = reinterpret_cast<std::uintptr_t>(line) +
+                                 std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
+            __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
+            pixel = line + (value >> 16);
+        } else {
+            pixel = line + (value >> 16) * stride;
+        }
+        if (*pixel != colour) {
+            *pixel = colour;
+            if (firstChanged < 0)
+                firstChanged = k;
+            lastChanged = k;
+        }
     }
-    if (firstDrawn < 0)
+    if (firstChanged < 0)
         return {};
-    const long long valueAt0 = value - (kTo - kFrom) * valueStep - kFrom * valueStep;
     auto pointAt = [&](long long k) {
         const long long major = major0 + k * majorStep, b = (valueAt0 + k * valueStep) >> 16;
         return Steep ? QPoint(int(b), int(major)) : QPoint(int(major), int(b));
     };
-    const QPoint p = pointAt(firstDrawn), q = pointAt(lastDrawn);
+    const QPoint p = pointAt(firstChanged), q = pointAt(lastChanged);
     return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
                  QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
 }
@@ -237,8 +279,11 @@ private:
 void DashedOutline::plot(long long x, long long y)
 {
     if (inside(m_raster, x, y)) {
-        m_raster.bits[y * m_raster.stride + x] = m_colour;
-        m_bounds.add(int(x), int(y));
+        std::uint32_t &pixel = m_raster.bits[y * m_raster.stride + x];
+        if (pixel != m_colour) {
+            pixel = m_colour;
+            m_bounds.add(int(x), int(y));
+        }
     }
 }
 
@@ -504,7 +549,10 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
     if (from == to) {
         if (!inside(raster, from.x(), from.y()))
             return {};
-        raster.bits[from.y() * raster.stride + from.x()] = colour;
+        std::uint32_t &pixel = raster.bits[from.y() * raster.stride + from.x()];
+        if (pixel == colour)
+            return {};
+        pixel = colour;
         return QRect(from, QSize(1, 1));
     }
     double x1 = double(clampCoordinate(from.x())), y1 = double(clampCoordinate(from.y()));
@@ -546,8 +594,11 @@ QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
     Bounds bounds;
     auto plot = [&](long long x, long long y) {
         if (inside(raster, x, y)) {
-            raster.bits[y * raster.stride + x] = colour;
-            bounds.add(int(x), int(y));
+            std::uint32_t &pixel = raster.bits[y * raster.stride + x];
+            if (pixel != colour) {
+                pixel = colour;
+                bounds.add(int(x), int(y));
+            }
         }
     };
     // The classic midpoint walk over one octant, from (r, 0) on, mirrored eight ways.
@@ -598,9 +649,15 @@ QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour, Dis
         if (left > right)
             continue;
         std::uint32_t *row = raster.bits + y * raster.stride;
-        std::fill(row + left, row + right + 1, colour);
-        bounds.add(int(left), int(y));
-        bounds.add(int(right), int(y));
+        std::uint32_t *const from = row + left, *const to = row + right + 1;
+        const auto firstChange = std::find_if(from, to, [colour](std::uint32_t p) { return p != colour; });
+        if (firstChange == to)
+            continue; // already this colour
+        const auto lastChange = std::find_if(std::reverse_iterator(to), std::reverse_iterator(firstChange),
+                                             [colour](std::uint32_t p) { return p != colour; });
+        std::fill(firstChange, to, colour);
+        bounds.add(int(firstChange - row), int(y));
+        bounds.add(int(lastChange.base() - 1 - row), int(y));
     }
     return bounds.rect();
 }

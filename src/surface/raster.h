@@ -9,7 +9,7 @@
 namespace prismora {
 
 // A block of 32-bit pixels to draw on. Every drawing function below clips to it and returns the
-// rectangle it changed (empty when it changed nothing).
+// rectangle around the pixels it changed: empty when every pixel it drew had that colour already.
 struct Raster
 {
     std::uint32_t *bits = nullptr;
