@@ -86,8 +86,8 @@ public:
     {
         const QEvent::Type type = event->type();
         if (type == QEvent::Paint) {
-            const QRect area = static_cast<QPaintEvent *>(event)->rect();
-            paintedPixels += double(area.width()) * area.height();
+            for (const QRect &area : static_cast<QPaintEvent *>(event)->region())
+                paintedPixels += double(area.width()) * area.height();
         }
         if (type != QEvent::UpdateRequest && type != QEvent::Timer && type != QEvent::Paint)
             return QApplication::notify(receiver, event);

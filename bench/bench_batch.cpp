@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace prismora;
@@ -38,7 +39,8 @@ const char *styleName(DrawStyle style)
 
 // Draws the same batch again and again on a picture that keeps what was drawn, as the program
 // does between two clears.
-void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size, bool fast)
+void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size, Reach reach,
+                bool fast)
 {
     Picture picture(size);
     PainterSurface painter(picture);
@@ -46,7 +48,8 @@ void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size,
     BatchingSurface batching(raster);
     Surface &surface = fast ? static_cast<Surface &>(batching) : painter;
     // Two colours in turn, so that every batch changes the pixels it draws.
-    std::vector<float> draws[2] = {worstCaseDraws(mode, style), worstCaseDraws(mode, style)};
+    std::vector<float> draws[2] = {worstCaseDraws(mode, style, reach),
+                                   worstCaseDraws(mode, style, reach)};
     draws[1][8] = 0.7f; // r
     int turn = 0;
     for (auto _ : state) {
@@ -78,10 +81,21 @@ public:
     std::map<std::string, double> medians; // microseconds
 };
 
-std::string caseName(Mode mode, DrawStyle style, QSize size)
+std::string caseName(Mode mode, DrawStyle style, QSize size, Reach reach)
 {
     return std::string(modeName(mode)) + "/" + styleName(style) + "/" +
-           std::to_string(size.width()) + "x" + std::to_string(size.height());
+           std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+           (reach == Reach::Middle ? "/mid-reach" : "");
+}
+
+// Every style with the longest reach; the middle reach for the solid style.
+std::vector<std::pair<DrawStyle, Reach>> cases()
+{
+    std::vector<std::pair<DrawStyle, Reach>> list;
+    for (int s = 0; s <= 6; ++s)
+        list.emplace_back(DrawStyle(s), Reach::Longest);
+    list.emplace_back(DrawStyle::Solid, Reach::Middle);
+    return list;
 }
 
 const std::vector<QSize> Sizes{{1920, 1080}, {3840, 2160}};
@@ -107,31 +121,30 @@ int main(int argc, char **argv)
 
     for (const QSize size : Sizes)
         for (const Mode mode : Modes)
-            for (int s = 0; s <= 6; ++s) {
-                const DrawStyle style = DrawStyle(s);
+            for (const auto &[style, reach] : cases())
                 for (const bool fast : {false, true}) {
-                    const std::string name =
-                        "batch/" + caseName(mode, style, size) + (fast ? "/raster" : "/painter");
-                    benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size, fast)
+                    const std::string name = "batch/" + caseName(mode, style, size, reach) +
+                                             (fast ? "/raster" : "/painter");
+                    benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size,
+                                                 reach, fast)
                         ->Unit(benchmark::kMicrosecond)
                         ->UseRealTime();
                 }
-            }
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-36s %12s %12s %8s\n", "batch (median)", "QPainter ms", "raster ms", "ratio");
+    std::printf("\n%-40s %12s %12s %8s\n", "batch (median)", "QPainter ms", "raster ms", "ratio");
     for (const QSize size : Sizes)
         for (const Mode mode : Modes)
-            for (int s = 0; s <= 6; ++s) {
-                const std::string name = caseName(mode, DrawStyle(s), size);
+            for (const auto &[style, reach] : cases()) {
+                const std::string name = caseName(mode, style, size, reach);
                 const auto painter = reporter.medians.find("batch/" + name + "/painter");
                 const auto raster = reporter.medians.find("batch/" + name + "/raster");
                 if (painter == reporter.medians.end() || raster == reporter.medians.end())
                     continue;
-                std::printf("%-36s %12.3f %12.3f %7.1fx\n", name.c_str(), painter->second / 1000,
+                std::printf("%-40s %12.3f %12.3f %7.1fx\n", name.c_str(), painter->second / 1000,
                             raster->second / 1000, painter->second / raster->second);
             }
     return 0;

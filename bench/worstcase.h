@@ -7,11 +7,25 @@
 
 namespace prismora {
 
-// The random draws of the costliest batch: 22 layers, a long reach growing every layer, the
-// widest spin and the largest rings, in the given mode and draw style.
-inline std::vector<float> worstCaseDraws(Mode mode, DrawStyle style)
+// How far a worst-case batch reaches out.
+enum class Reach {
+    Longest, // one moving point starts at the rim and grows every layer, the other at the centre
+    Middle,  // every draw after the layers, mode and style at one half
+};
+
+// The random draws of a batch of 22 layers in the given mode and draw style. With the longest
+// reach it is the costliest batch there is: the widest spin, chords across the whole figure,
+// the largest rings.
+inline std::vector<float> worstCaseDraws(Mode mode, DrawStyle style, Reach reach = Reach::Longest)
 {
     const int styleNumber = int(style);
+    if (reach == Reach::Middle) {
+        std::vector<float> draws(17, 0.5f);
+        draws[0] = 0.99f; // Layers: 22
+        draws[2] = (float(int(mode)) + 0.5f) / 3.0f;
+        draws[3] = styleNumber == 6 ? 0.99f : float(styleNumber) / 6.0f;
+        return draws;
+    }
     return {
         0.99f,                             // Layers: 22
         0.99f,                             // Spin: nearly pi / Segments

@@ -88,6 +88,10 @@ void Picture::resize(QSize visibleSize)
             std::copy_n(m_image.constScanLine(y), stride, larger.scanLine(y));
     }
     m_image = std::move(larger);
+    m_tileColumns = (m_image.width() + DirtyTile - 1) / DirtyTile;
+    m_dirtyTiles.assign(std::size_t(m_tileColumns) *
+                            std::size_t((m_image.height() + DirtyTile - 1) / DirtyTile),
+                        0);
     markDirty(m_image.rect());
 }
 
@@ -116,12 +120,47 @@ QImage Picture::snapshot() const
 
 void Picture::markDirty(const QRect &rect)
 {
-    m_dirty |= rect & m_image.rect();
+    const QRect area = rect & m_image.rect();
+    if (area.isEmpty())
+        return;
+    m_dirty |= area;
+    const int left = area.left() / DirtyTile, right = area.right() / DirtyTile;
+    for (int row = area.top() / DirtyTile; row <= area.bottom() / DirtyTile; ++row) {
+        auto *tiles = m_dirtyTiles.data() + std::size_t(row) * std::size_t(m_tileColumns);
+        std::fill(tiles + left, tiles + right + 1, 1);
+    }
 }
 
 QRect Picture::takeDirty()
 {
+    std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), 0);
     return std::exchange(m_dirty, QRect());
+}
+
+QRegion Picture::takeDirtyRegion()
+{
+    QRegion region;
+    if (m_dirty.isEmpty())
+        return region;
+    // Runs of dirty tiles along each row of tiles within the dirty rectangle.
+    const int left = m_dirty.left() / DirtyTile, right = m_dirty.right() / DirtyTile;
+    for (int row = m_dirty.top() / DirtyTile; row <= m_dirty.bottom() / DirtyTile; ++row) {
+        const auto *tiles = m_dirtyTiles.data() + std::size_t(row) * std::size_t(m_tileColumns);
+        for (int column = left; column <= right;) {
+            if (!tiles[column]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column <= right && tiles[column])
+                ++column;
+            region += QRect(start * DirtyTile, row * DirtyTile, (column - start) * DirtyTile,
+                            DirtyTile) &
+                      m_dirty;
+        }
+    }
+    takeDirty();
+    return region;
 }
 
 } // namespace prismora

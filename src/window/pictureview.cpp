@@ -46,13 +46,19 @@ void PictureView::scheduleFrame()
 void PictureView::showFrame()
 {
     m_nextFrameMs += framePeriodMs();
-    const QRect dirty = m_picture.takeDirty();
+    const QRegion dirty = m_picture.takeDirtyRegion();
     if (dirty.isEmpty())
         return;
     const double ratio = devicePixelRatioF();
-    const QRect logical(int(std::floor(dirty.left() / ratio)), int(std::floor(dirty.top() / ratio)),
-                        int(std::ceil(dirty.width() / ratio)) + 2,
-                        int(std::ceil(dirty.height() / ratio)) + 2);
+    if (ratio == 1.0) {
+        update(dirty);
+        return;
+    }
+    QRegion logical;
+    for (const QRect &rect : dirty)
+        logical += QRect(int(std::floor(rect.left() / ratio)), int(std::floor(rect.top() / ratio)),
+                         int(std::ceil(rect.width() / ratio)) + 2,
+                         int(std::ceil(rect.height() / ratio)) + 2);
     update(logical);
 }
 
@@ -66,15 +72,16 @@ void PictureView::syncPicture()
 void PictureView::paintEvent(QPaintEvent *event)
 {
     const double ratio = devicePixelRatioF();
-    const QRect area = event->rect();
     QPainter painter(this);
-    if (ratio == 1.0) {
-        // Pixel for pixel: a plain copy of the rows, the cheapest way onto the screen.
-        painter.drawImage(area.topLeft(), m_picture.image(), area);
-    } else {
-        const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
-                            area.height() * ratio);
-        painter.drawImage(QRectF(area), m_picture.image(), source);
+    for (const QRect &area : event->region()) {
+        if (ratio == 1.0) {
+            // Pixel for pixel: a plain copy of the rows, the cheapest way onto the screen.
+            painter.drawImage(area.topLeft(), m_picture.image(), area);
+        } else {
+            const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                                area.height() * ratio);
+            painter.drawImage(QRectF(area), m_picture.image(), source);
+        }
     }
     if (!std::exchange(m_shown, true))
         emit firstShown();
