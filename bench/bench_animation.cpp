@@ -94,8 +94,9 @@ public:
         QElapsedTimer clock;
         clock.start();
         const bool result = QApplication::notify(receiver, event);
-        (type == QEvent::Timer ? timerNs : type == QEvent::Paint ? paintNs : repaintNs) +=
-            clock.nsecsElapsed();
+        (type == QEvent::Timer   ? timerNs
+         : type == QEvent::Paint ? paintNs
+                                 : repaintNs) += clock.nsecsElapsed();
         return result;
     }
 };
@@ -259,7 +260,8 @@ int main(int argc, char *argv[])
     const double startMs = (startedBefore + double(first.firstPaintAfterBatchNs) / 1e9) * 1000;
     const QSize size = window->picture().visibleSize();
 
-    std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints, painted;
+    std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
+        painted;
     for (int round = 0; round < options.rounds; ++round) {
         for (const bool isEmpty : {false, true}) {
             if (round > 0 || isEmpty) {

@@ -125,8 +125,8 @@ int main(int argc, char **argv)
                 for (const bool fast : {false, true}) {
                     const std::string name = "batch/" + caseName(mode, style, size, reach) +
                                              (fast ? "/raster" : "/painter");
-                    benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size,
-                                                 reach, fast)
+                    benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size, reach,
+                                                 fast)
                         ->Unit(benchmark::kMicrosecond)
                         ->UseRealTime();
                 }

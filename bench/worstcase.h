@@ -27,17 +27,23 @@ inline std::vector<float> worstCaseDraws(Mode mode, DrawStyle style, Reach reach
         return draws;
     }
     return {
-        0.99f,                             // Layers: 22
-        0.99f,                             // Spin: nearly pi / Segments
-        (float(int(mode)) + 0.5f) / 3.0f,        // mode
+        0.99f,                                                // Layers: 22
+        0.99f,                                                // Spin: nearly pi / Segments
+        (float(int(mode)) + 0.5f) / 3.0f,                     // mode
         styleNumber == 6 ? 0.99f : float(styleNumber) / 6.0f, // draw style
-        0.9f, 0.8f,                        // Angle1, Angle2
-        0.99f, 0.05f,                      // Reach1, Reach2: chords reach across the figure
-        0.2f, 0.5f, 0.8f,                  // r, g, b
-        0.99f, 0.5f,                       // ReachGrowth1, ReachGrowth2
-        0.5f, 0.3f,                        // AngleGrowth1, AngleGrowth2
-        0.99f,                             // RingGrowth: rings stay large
-        0.99f,                             // Ring: the largest start
+        0.9f,
+        0.8f, // Angle1, Angle2
+        0.99f,
+        0.05f, // Reach1, Reach2: chords reach across the figure
+        0.2f,
+        0.5f,
+        0.8f, // r, g, b
+        0.99f,
+        0.5f, // ReachGrowth1, ReachGrowth2
+        0.5f,
+        0.3f,  // AngleGrowth1, AngleGrowth2
+        0.99f, // RingGrowth: rings stay large
+        0.99f, // Ring: the largest start
     };
 }
 

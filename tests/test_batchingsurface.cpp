@@ -164,11 +164,11 @@ void TestBatchingSurface::targetEndsInTheLastState()
     QStringList ops;
     for (const SurfaceOp &op : recording.ops())
         ops << QString::fromStdString(op.toString());
-    QCOMPARE(ops, QStringList({"drawstyle 2", "fillstyle 0", "fillcolour 1193046",
-                               "circle (500.000, 500.000) r 100.000 255", "drawstyle 3",
-                               "fillstyle 1", "fillcolour 0",
-                               "line (0.000, 0.000)-(10.000, 10.000) 255", "fillstyle 0",
-                               "fillcolour 6636321"}));
+    QCOMPARE(ops,
+             QStringList({"drawstyle 2", "fillstyle 0", "fillcolour 1193046",
+                          "circle (500.000, 500.000) r 100.000 255", "drawstyle 3", "fillstyle 1",
+                          "fillcolour 0", "line (0.000, 0.000)-(10.000, 10.000) 255", "fillstyle 0",
+                          "fillcolour 6636321"}));
     // Changed behind the layer's back between batches, the target is still set right.
     recording.reset();
     recording.setDrawStyle(DrawStyle::Solid);

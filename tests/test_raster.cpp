@@ -133,8 +133,8 @@ void TestRaster::circlesOfRadiusZeroOrLess()
     const Raster raster = Raster::of(image);
     for (const int radius : {0, -1, -1000}) {
         QVERIFY(drawCircle(raster, QPoint(10, 10), radius, Ink).isEmpty());
-        QVERIFY(drawCircle(raster, QPoint(10, 10), radius, Ink, dashPattern(DrawStyle::Dot))
-                    .isEmpty());
+        QVERIFY(
+            drawCircle(raster, QPoint(10, 10), radius, Ink, dashPattern(DrawStyle::Dot)).isEmpty());
         QVERIFY(fillDisc(raster, QPoint(10, 10), radius, Ink).isEmpty());
     }
     QCOMPARE(countInk(image), 0);

@@ -69,7 +69,8 @@ double mirroredShare(const QImage &image, int centreX)
             const int mx = 2 * centreX - x;
             bool found = false;
             for (int dx = -1; dx <= 1 && !found; ++dx)
-                found = mx + dx >= 0 && mx + dx < image.width() && image.pixel(mx + dx, y) == colour;
+                found =
+                    mx + dx >= 0 && mx + dx < image.width() && image.pixel(mx + dx, y) == colour;
             mirrored += found;
         }
     return drawn ? double(mirrored) / double(drawn) : 0.0;
@@ -135,8 +136,7 @@ void TestRasterSurface::batchesMatchThePainter()
     QFETCH(int, layers);
     QFETCH(quint64, seed);
     const Renderings r(batchStart(segments, layers, Mode(mode), DrawStyle(style)), seed);
-    const Agreement agreement =
-        compareDrawings(r.painted.image(), r.rastered.image(), BlackRgb);
+    const Agreement agreement = compareDrawings(r.painted.image(), r.rastered.image(), BlackRgb);
     const QByteArray detail = agreement.describe().toUtf8();
     // The spokes alone draw a few hundred pixels, even in invisible style they are not drawn.
     if (DrawStyle(style) != DrawStyle::Invisible)
@@ -170,14 +170,14 @@ void TestRasterSurface::linesMatchThePainter()
         const double x2 = random.bounded(-1500, 6000), y2 = random.bounded(-1500, 4500);
         painter.line(x1, y1, x2, y2, 0x0000ff);
         raster.line(x1, y1, x2, y2, 0x0000ff);
-        const Agreement agreement =
-            compareDrawings(painted.image(), rastered.image(), 0xffffffff);
+        const Agreement agreement = compareDrawings(painted.image(), rastered.image(), 0xffffffff);
         QVERIFY2(agreement.strayA == 0 && agreement.strayB == 0, qPrintable(agreement.describe()));
         ++lines;
         identical += agreement.exact == agreement.drawnEither;
     }
     // A line differs only where the exact line passes a hair from a pixel border.
-    QVERIFY2(identical >= lines * 97 / 100, qPrintable(QString("%1 of %2").arg(identical).arg(lines)));
+    QVERIFY2(identical >= lines * 97 / 100,
+             qPrintable(QString("%1 of %2").arg(identical).arg(lines)));
 }
 
 void TestRasterSurface::dashesKeepTheirLengths_data()
@@ -193,10 +193,14 @@ void TestRasterSurface::dashesKeepTheirLengths_data()
     const QList<int> dashDotDot{9, 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3, 9,
                                 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3, 4};
     // Lines of 100 steps from `from` (that pixel first) in direction `step`.
-    const struct { const char *name; QPoint from, step; } ways[] = {
-        {"rightwards", {10, 5}, {1, 0}},   {"leftwards", {109, 5}, {-1, 0}},
-        {"downwards", {5, 10}, {0, 1}},    {"upwards", {5, 109}, {0, -1}},
-        {"diagonal", {10, 10}, {1, 1}},    {"diagonal back", {109, 109}, {-1, -1}},
+    const struct
+    {
+        const char *name;
+        QPoint from, step;
+    } ways[] = {
+        {"rightwards", {10, 5}, {1, 0}}, {"leftwards", {109, 5}, {-1, 0}},
+        {"downwards", {5, 10}, {0, 1}},  {"upwards", {5, 109}, {0, -1}},
+        {"diagonal", {10, 10}, {1, 1}},  {"diagonal back", {109, 109}, {-1, -1}},
     };
     for (const auto &way : ways) {
         QTest::addRow("solid %s", way.name) << 0 << way.from << way.step << QList<int>{100};
@@ -238,7 +242,8 @@ void TestRasterSurface::circlesAndDiscsMatchThePainter()
             rastered.setBackColour(Black);
             PainterSurface painter(painted);
             RasterSurface raster(rastered);
-            for (Surface *surface : {static_cast<Surface *>(&painter), static_cast<Surface *>(&raster)}) {
+            for (Surface *surface :
+                 {static_cast<Surface *>(&painter), static_cast<Surface *>(&raster)}) {
                 surface->setDrawStyle(DrawStyle(style));
                 surface->setFillStyle(filled ? FillStyle::Solid : FillStyle::Transparent);
                 surface->setFillColour(0x00ff00);
@@ -253,13 +258,19 @@ void TestRasterSurface::circlesAndDiscsMatchThePainter()
                 const Agreement a = compareDrawings(painted.image(), rastered.image(), 0xff000000);
                 QVERIFY2(a.strayA == 0 && a.strayB == 0,
                          qPrintable(QString("radius %1 style %2 filled %3: %4")
-                                        .arg(radius).arg(style).arg(filled).arg(a.describe())));
+                                        .arg(radius)
+                                        .arg(style)
+                                        .arg(filled)
+                                        .arg(a.describe())));
                 drawn += a.drawnEither;
                 exact += a.exact;
             }
             QVERIFY2(exact >= drawn * 90 / 100,
                      qPrintable(QString("style %1 filled %2: %3 of %4 exact")
-                                    .arg(style).arg(filled).arg(exact).arg(drawn)));
+                                    .arg(style)
+                                    .arg(filled)
+                                    .arg(exact)
+                                    .arg(drawn)));
         }
 }
 
@@ -269,8 +280,10 @@ void TestRasterSurface::solidBatchIsMirrorSymmetric()
         for (const DrawStyle style : {DrawStyle::Solid, DrawStyle::InsideSolid}) {
             const Renderings r(batchStart(10, 12, mode, style), 5);
             const double share = mirroredShare(r.rastered.image(), Size.width() / 2);
-            QVERIFY2(share >= 0.99, qPrintable(QString("mode %1 style %2: %3")
-                                                   .arg(int(mode)).arg(int(style)).arg(share)));
+            QVERIFY2(
+                share >= 0.99,
+                qPrintable(
+                    QString("mode %1 style %2: %3").arg(int(mode)).arg(int(style)).arg(share)));
         }
 }
 

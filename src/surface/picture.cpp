@@ -47,15 +47,15 @@ QImage newImage(QSize size)
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
     if (bytes >= HugePage) {
         const std::size_t length = bytes + HugePage;
-        void *start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                           -1, 0);
+        void *start =
+            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (start != MAP_FAILED) {
             const auto address = reinterpret_cast<std::uintptr_t>(start);
             auto *aligned = reinterpret_cast<uchar *>((address + HugePage - 1) & ~(HugePage - 1));
             madvise(aligned, bytes, MADV_HUGEPAGE);
             auto *mapping = new Mapping{start, length};
-            QImage image(aligned, size.width(), size.height(), bytesPerLine,
-                         QImage::Format_RGB32, unmap, mapping);
+            QImage image(aligned, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+                         unmap, mapping);
             if (image.isNull())
                 delete mapping;
             if (!image.isNull())
@@ -154,9 +154,9 @@ QRegion Picture::takeDirtyRegion()
             const int start = column;
             while (column <= right && tiles[column])
                 ++column;
-            region += QRect(start * DirtyTile, row * DirtyTile, (column - start) * DirtyTile,
-                            DirtyTile) &
-                      m_dirty;
+            region +=
+                QRect(start * DirtyTile, row * DirtyTile, (column - start) * DirtyTile, DirtyTile) &
+                m_dirty;
         }
     }
     takeDirty();

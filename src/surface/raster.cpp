@@ -43,7 +43,10 @@ struct Bounds
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
-    QRect rect() const { return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)); }
+    QRect rect() const
+    {
+        return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
 };
 
 // The on/off mask of a dash pattern, one entry per step of one period; solid when empty.
@@ -74,8 +77,8 @@ private:
 };
 
 // Cuts the line to the box [left, right] x [top, bottom]; false when nothing of it is left.
-bool cutToBox(double &x1, double &y1, double &x2, double &y2, double left, double right,
-              double top, double bottom, bool *endCut = nullptr)
+bool cutToBox(double &x1, double &y1, double &x2, double &y2, double left, double right, double top,
+              double bottom, bool *endCut = nullptr)
 {
     if (x1 < left) {
         if (x2 <= left)
@@ -318,7 +321,8 @@ void DashedOutline::closeWith(double x1, double y1, double x2, double y2)
     const long long lastB = (b + (as - a - 1) * inc) >> 16;
     const Point last = steep ? Point{lastB, as - 1} : Point{as - 1, lastB};
     m_lastPixel = swapped ? first : last;
-    m_lastDir = steep ? (swapped ? BottomToTop : TopToBottom) : (swapped ? RightToLeft : LeftToRight);
+    m_lastDir =
+        steep ? (swapped ? BottomToTop : TopToBottom) : (swapped ? RightToLeft : LeftToRight);
     m_lastAxisAligned = std::abs(inc) < (1 << 14);
 }
 
@@ -389,11 +393,10 @@ void DashedOutline::stepPiece(long long a1, long long b1, long long a2, long lon
                 ++a;
                 b += inc;
             }
-        } else if (m_lastDir != dir &&
-                   (((axisAligned && m_lastAxisAligned) && m_lastPixel.x != first.x &&
-                     m_lastPixel.y != first.y) ||
-                    std::abs(m_lastPixel.x - first.x) > 1 ||
-                    std::abs(m_lastPixel.y - first.y) > 1)) {
+        } else if (m_lastDir != dir && (((axisAligned && m_lastAxisAligned) &&
+                                         m_lastPixel.x != first.x && m_lastPixel.y != first.y) ||
+                                        std::abs(m_lastPixel.x - first.x) > 1 ||
+                                        std::abs(m_lastPixel.y - first.y) > 1)) {
             // a pixel would be missing at the joint
             if (swapped) {
                 ++as;
@@ -481,8 +484,7 @@ void DashedOutline::subdivide(QPointF *points, int level)
     piece(points[3].x(), points[3].y(), points[0].x(), points[0].y());
 }
 
-bool cutToRaster(const Raster &raster, double &x1, double &y1, double &x2, double &y2,
-                 bool *endCut)
+bool cutToRaster(const Raster &raster, double &x1, double &y1, double &x2, double &y2, bool *endCut)
 {
     return cutToBox(x1, y1, x2, y2, -1, raster.width + 1, -1, raster.height + 1, endCut);
 }
@@ -497,10 +499,9 @@ QRect dashedCircle(const Raster &raster, long long cx, long long cy, long long r
     const double w2 = w / 2, w2k = w2 * Kappa, h2 = h / 2, h2k = h2 * Kappa;
     const QPointF start(x + w, y + h2);
     const QPointF curves[12] = {
-        {x + w, y + h2 + h2k}, {x + w2 + w2k, y + h}, {x + w2, y + h},
-        {x + w2 - w2k, y + h}, {x, y + h2 + h2k},     {x, y + h2},
-        {x, y + h2 - h2k},     {x + w2 - w2k, y},     {x + w2, y},
-        {x + w2 + w2k, y},     {x + w, y + h2 - h2k}, {x + w, y + h2},
+        {x + w, y + h2 + h2k}, {x + w2 + w2k, y + h}, {x + w2, y + h},       {x + w2 - w2k, y + h},
+        {x, y + h2 + h2k},     {x, y + h2},           {x, y + h2 - h2k},     {x + w2 - w2k, y},
+        {x + w2, y},           {x + w2 + w2k, y},     {x + w, y + h2 - h2k}, {x + w, y + h2},
     };
     DashedOutline outline(raster, colour, dashes);
     outline.closeWith(curves[10].x(), curves[10].y(), curves[11].x(), curves[11].y());
@@ -650,11 +651,13 @@ QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour, Dis
             continue;
         std::uint32_t *row = raster.bits + y * raster.stride;
         std::uint32_t *const from = row + left, *const to = row + right + 1;
-        const auto firstChange = std::find_if(from, to, [colour](std::uint32_t p) { return p != colour; });
+        const auto firstChange =
+            std::find_if(from, to, [colour](std::uint32_t p) { return p != colour; });
         if (firstChange == to)
             continue; // already this colour
-        const auto lastChange = std::find_if(std::reverse_iterator(to), std::reverse_iterator(firstChange),
-                                             [colour](std::uint32_t p) { return p != colour; });
+        const auto lastChange =
+            std::find_if(std::reverse_iterator(to), std::reverse_iterator(firstChange),
+                         [colour](std::uint32_t p) { return p != colour; });
         std::fill(firstChange, to, colour);
         bounds.add(int(firstChange - row), int(y));
         bounds.add(int(lastChange.base() - 1 - row), int(y));

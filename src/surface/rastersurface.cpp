@@ -34,13 +34,11 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
         r = std::max(0, r - 1);
     const Raster raster = Raster::of(m_picture.image());
     if (filled)
-        m_picture.markDirty(fillDisc(raster, centre, r, toRgb(m_fillColour),
-                                     dashPattern(m_drawStyle).empty()
-                                         ? DiscSampling::RowTops
-                                         : DiscSampling::PixelCentres));
+        m_picture.markDirty(fillDisc(
+            raster, centre, r, toRgb(m_fillColour),
+            dashPattern(m_drawStyle).empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres));
     if (m_drawStyle != DrawStyle::Invisible)
-        m_picture.markDirty(
-            drawCircle(raster, centre, r, toRgb(colour), dashPattern(m_drawStyle)));
+        m_picture.markDirty(drawCircle(raster, centre, r, toRgb(colour), dashPattern(m_drawStyle)));
 }
 
 } // namespace prismora

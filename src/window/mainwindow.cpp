@@ -33,8 +33,7 @@ int twipsToLogical(int twips, const QWidget &widget)
 
 MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
                        const SurfaceFactory &makeSurface)
-    : QMainWindow(parent),
-      m_surface(makeSurface ? makeSurface(m_picture) : nullptr)
+    : QMainWindow(parent), m_surface(makeSurface ? makeSurface(m_picture) : nullptr)
 {
     if (!m_surface)
         m_surface = std::make_unique<RasterSurface>(m_picture);
