@@ -1,12 +1,47 @@
 #include "commands.h"
 
+#include "keyboardcommands.h"
 #include "mainwindow.h"
+#include "menucommands.h"
+#include "menutable.h"
+#include "qtenvironment.h"
+
+#include <QApplication>
+#include <QMenuBar>
 
 namespace prismora {
 
-void installCommands(MainWindow &window)
+namespace {
+
+// Keeps the environment and the commands alive as long as the window.
+class CommandSet : public QObject
 {
-    Q_UNUSED(window);
+public:
+    CommandSet(MainWindow &window, std::unique_ptr<Environment> environment)
+        : QObject(&window), m_environment(std::move(environment)),
+          m_commands(window.animation(), *m_environment)
+    {
+        setObjectName("commands");
+    }
+
+    MenuCommands &commands() { return m_commands; }
+
+private:
+    std::unique_ptr<Environment> m_environment;
+    MenuCommands m_commands;
+};
+
+} // namespace
+
+MenuCommands &installCommands(MainWindow &window, std::unique_ptr<Environment> environment)
+{
+    if (!environment)
+        environment = std::make_unique<QtEnvironment>(&window);
+    auto *set = new CommandSet(window, std::move(environment));
+    buildMenuBar(*window.menuBar(), set->commands());
+    auto *keys = new KeyboardCommands(window, set->commands(), set);
+    qApp->installEventFilter(keys);
+    return set->commands();
 }
 
 } // namespace prismora

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "environment.h"
+
+#include <memory>
+
 namespace prismora {
 
 class MainWindow;
+class MenuCommands;
 
-// Gives the window its menu bar and keyboard commands.
-void installCommands(MainWindow &window);
+// Gives the window its menu bar and keyboard commands. They reach the desktop through the
+// given environment, or through the desktop's own dialogs and programs when none is given.
+// Everything installed lives as long as the window. Returns the commands behind the menus.
+MenuCommands &installCommands(MainWindow &window, std::unique_ptr<Environment> environment = {});
 
 } // namespace prismora

@@ -67,14 +67,23 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
         connect(enter, &QShortcut::activated, m_command2, &QPushButton::click);
     }
 
-    resize(twipsToLogical(DesignWidth, *this), twipsToLogical(DesignHeight, *this));
+    resizeToDesignSize();
 }
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::resizeToDesignSize()
+{
+    const int width = twipsToLogical(DesignWidth, *this);
+    const QWidget *menu = menuWidget();
+    const int menuHeight = menu ? menu->heightForWidth(width) : 0;
+    resize(width, twipsToLogical(DesignHeight, *this) + qMax(0, menuHeight));
+}
+
 void MainWindow::Load()
 {
     setKeyPreview(true);
+    resizeToDesignSize();
     // The window system maximises a new window on its own time. The first figure waits until
     // the window is on screen at that size, so that it is centred and sized on the maximised
     // picture; if no window manager answers, it starts on whatever size there is.
@@ -102,8 +111,11 @@ void MainWindow::showMaximisedAndActive()
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     show();
-    raise();
-    activateWindow();
+    // An open dialog, message box or menu keeps its place on top and the keyboard focus.
+    if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+        raise();
+        activateWindow();
+    }
     m_view->syncPicture();
 }
 

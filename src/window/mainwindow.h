@@ -46,6 +46,10 @@ public:
     // Ends the program at once: every window closes and the event loop stops.
     static void endProgram();
 
+    // Sizes the window, when not maximised, so that the area below the menu bar is
+    // 8880 x 8310 twips.
+    void resizeToDesignSize();
+
 private:
     void showMaximisedAndActive();
     void startFigures();

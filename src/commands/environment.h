@@ -1,0 +1,73 @@
+#pragma once
+
+#include "surface.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace prismora {
+
+// One entry of a file-type filter: its description and its name patterns ("*.jpg").
+struct FileFilter
+{
+    QString description;
+    QStringList patterns;
+
+    // The first pattern's extension without the dot ("jpeg" for "*.jpeg"), or empty.
+    QString defaultSuffix() const;
+    // The entry as a Qt dialog filter: "Jpeg (*.jpeg *.jpg)".
+    QString qtFilter() const;
+};
+
+// Splits a filter of the form "Bmp (*.bmp)|*.bmp|Png (*.png)|*.png" into its entries; the
+// patterns of one entry are separated by ";". An entry without patterns is dropped.
+QList<FileFilter> parseFileFilter(const QString &filter);
+
+// What the user picked in a file-save dialog.
+struct SaveChoice
+{
+    QString path;
+    // The index of the chosen filter entry, as parsed by parseFileFilter().
+    int filterIndex = 0;
+};
+
+// How a started program should show its window, where the platform can tell it.
+enum class WindowHint {
+    NormalWithFocus,
+    MinimisedWithFocus,
+};
+
+enum class MessageIcon {
+    None,
+    Warning,
+};
+
+// The platform services the commands use: dialogs, message boxes, starting programs and opening
+// addresses. Commands reach the desktop only through this, so tests can script the answers.
+class Environment
+{
+public:
+    virtual ~Environment() = default;
+
+    // Shows a modal file-save dialog with the given filter ("|"-separated, see parseFileFilter).
+    // Returns nothing when the user cancels.
+    virtual std::optional<SaveChoice> chooseSaveFile(const QString &filter) = 0;
+    // Shows a modal colour dialog with the given colour preselected. Returns nothing on cancel.
+    virtual std::optional<Colour> chooseColour(Colour initial) = 0;
+    // Shows a modal message box with an OK button only.
+    virtual void showMessage(const QString &title, const QString &text, MessageIcon icon) = 0;
+    // Starts a program without waiting for it. Returns whether it started.
+    virtual bool startProgram(const QString &program, const QStringList &arguments,
+                              WindowHint hint) = 0;
+    // Opens an address in the desktop's default application. Returns whether that worked.
+    virtual bool openUrl(const QUrl &url) = 0;
+    // The full path of an executable found on the search path, or an empty string.
+    virtual QString findProgram(const QString &name) = 0;
+    // The desktop environments in use, from the most specific (e.g. {"ubuntu", "GNOME"}).
+    virtual QStringList desktops() = 0;
+};
+
+} // namespace prismora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "surface.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace prismora {
+
+class Animation;
+class Environment;
+
+// The notices' title, as the program has always spelt it.
+inline constexpr char NoticeTitle[] = "Prismorra Ver. 2.2";
+inline constexpr char UpComingText[] = "A Midi Version with 128 Sound Instruments";
+// The file types the picture can be saved as: description and patterns, separated by "|".
+inline constexpr char SavePictureFilter[] =
+    "Bmp (*.bmp)|*.bmp|Gif (*.gif)|*.gif|Jpeg (*.jpeg;*.jpg;*.jpe;*.jfif)|*.jpeg;*.jpg;*.jpe;"
+    "*.jfif|TIFF (*.tiff;*.tif)|*.tiff;*.tif|Png (*.png)|*.png";
+
+// What the menu entries and keys do. The commands change the animation's timers and picture
+// and reach the desktop through the environment only.
+class MenuCommands
+{
+public:
+    MenuCommands(Animation &animation, Environment &environment);
+
+    // Options
+    void Enable();
+    void Freeze();
+    void Clear();
+    void SavePictureCommand();
+    void Reset();
+    void Display();
+    void Mixer();
+    void Exit();
+
+    // Speed, Complex, Interval and Rapid: the step, clear and restart periods in milliseconds.
+    void setStepInterval(int ms);
+    void setClearInterval(int ms);
+    void setRestartInterval(int ms);
+    void setRapidRestartInterval(int ms);
+    // The OFF entries of Interval and Rapid.
+    void stopAndDraw();
+
+    // BackGround
+    void White();
+    void Black();
+    void ChooseColour();
+
+    // Help
+    void UpComing();
+    void Website();
+    void About();
+
+    // The colour the colour dialog opens with: black, then the last colour chosen.
+    Colour lastChosenColour() const { return m_lastColour; }
+
+    // Where Website looks for the manual: the configured address, and the copy to open when
+    // the configured file is missing.
+    void setManualLocation(const QUrl &url, const QString &fallbackFile);
+    // Replaces what Exit does (the program's end), for tests.
+    void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
+
+private:
+    void setBackColour(Colour colour);
+
+    Animation &m_animation;
+    Environment &m_environment;
+    Colour m_lastColour = prismora::Black;
+    QUrl m_manualUrl;
+    QString m_manualFallback;
+    std::function<void()> m_endProgram;
+};
+
+} // namespace prismora

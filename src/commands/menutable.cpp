@@ -1,0 +1,131 @@
+#include "menutable.h"
+
+#include "menucommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace prismora {
+
+namespace {
+
+// An entry of the Speed, Complex, Interval or Rapid menu: a period in milliseconds.
+struct TimedEntry
+{
+    const char *objectName;
+    const char *caption;
+    int ms;
+};
+
+constexpr TimedEntry SpeedEntries[] = {
+    {"s1", "10", 1},   {"s2", "09", 40},  {"s3", "08", 80},  {"s4", "07", 120}, {"s5", "06", 160},
+    {"s6", "05", 200}, {"s7", "04", 250}, {"s8", "03", 300}, {"s9", "02", 400}, {"s10", "01", 500},
+};
+
+constexpr TimedEntry ComplexEntries[] = {
+    {"c1", "10", 1000}, {"c2", "20", 800}, {"c3", "30", 600}, {"c4", "40", 200}, {"c5", "50", 100},
+    {"c6", "60", 80},   {"c7", "70", 60},  {"c8", "80", 40},  {"c9", "90", 20},  {"c10", "100", 10},
+};
+
+constexpr TimedEntry IntervalEntries[] = {
+    {"i1", "03Sec", 3000},  {"i2", "05Sec", 5000},  {"i4", "08Sec", 8000},
+    {"i5", "10Sec", 10000}, {"i6", "15Sec", 15000}, {"i7", "20Sec", 20000},
+    {"i8", "30Sec", 30000}, {"i9", "45Sec", 45000}, {"i10", "60sec", 60000},
+};
+
+constexpr TimedEntry RapidEntries[] = {
+    {"ar1", "003sec", 100},  {"ar2", "005Sec", 200},  {"ar3", "010sec", 400},
+    {"ar4", "015Sec", 600},  {"ar5", "020Sec", 800},  {"ar6", "025Sec", 1000},
+    {"ar7", "030Sec", 1200}, {"ar8", "040Sec", 1400}, {"ar9", "050Sec", 1600},
+};
+
+template <size_t N>
+QList<MenuEntry> timedEntries(const TimedEntry (&entries)[N], void (MenuCommands::*set)(int))
+{
+    QList<MenuEntry> list;
+    for (const TimedEntry &entry : entries) {
+        const int ms = entry.ms;
+        list.append({QString::fromLatin1(entry.objectName), QString::fromLatin1(entry.caption),
+                     QKeySequence(), [set, ms](MenuCommands &commands) { (commands.*set)(ms); }});
+    }
+    return list;
+}
+
+MenuEntry entry(const char *objectName, const char *caption, QKeySequence shortcut,
+                void (MenuCommands::*command)())
+{
+    return {QString::fromLatin1(objectName), QString::fromLatin1(caption), shortcut,
+            [command](MenuCommands &commands) { (commands.*command)(); }};
+}
+
+QList<Menu> makeMenuTable()
+{
+    using C = MenuCommands;
+    const QKeySequence none;
+    QList<Menu> menus;
+    menus.append({"mnuinstellingen",
+                  "&Options",
+                  {
+                      entry("o1", "Enable", Qt::Key_F1, &C::Enable),
+                      entry("o2", "Freeze", Qt::Key_F2, &C::Freeze),
+                      entry("o6", "Clear", Qt::Key_F3, &C::Clear),
+                      entry("o3", "Save", Qt::Key_F4, &C::SavePictureCommand),
+                      entry("o4", "Freeze", Qt::Key_F5, &C::Freeze),
+                      entry("o5", "Reset", Qt::Key_F6, &C::Reset),
+                      entry("o7", "Display", none, &C::Display),
+                      entry("o8", "Mixer", none, &C::Mixer),
+                      entry("mnuend", "Exit", none, &C::Exit),
+                  }});
+    menus.append({"s0", "&Speed", timedEntries(SpeedEntries, &C::setStepInterval)});
+    menus.append({"c0", "&Complex", timedEntries(ComplexEntries, &C::setClearInterval)});
+    Menu interval{"i0", "&Interval", timedEntries(IntervalEntries, &C::setRestartInterval)};
+    interval.entries.append(entry("i11", "OFF", none, &C::stopAndDraw));
+    menus.append(interval);
+    menus.append({"cl0",
+                  "&BackGround",
+                  {
+                      entry("cl4", "Clear", Qt::Key_F7, &C::Clear),
+                      entry("cl1", "White", Qt::Key_F8, &C::White),
+                      entry("cl2", "Black", Qt::Key_F9, &C::Black),
+                      entry("cl3", "Color", Qt::Key_F11, &C::ChooseColour),
+                  }});
+    Menu rapid{"ar0", "&Rapid", timedEntries(RapidEntries, &C::setRapidRestartInterval)};
+    rapid.entries.append(entry("ar10", "OFF", none, &C::stopAndDraw));
+    menus.append(rapid);
+    menus.append({"h0",
+                  "&Help",
+                  {
+                      entry("h3", "UpComing", none, &C::UpComing),
+                      entry("h2", "Website", none, &C::Website),
+                      entry("h1", "&About", none, &C::About),
+                  }});
+    return menus;
+}
+
+} // namespace
+
+const QList<Menu> &menuTable()
+{
+    static const QList<Menu> table = makeMenuTable();
+    return table;
+}
+
+void buildMenuBar(QMenuBar &bar, MenuCommands &commands)
+{
+    for (const Menu &menuRow : menuTable()) {
+        QMenu *menu = bar.addMenu(menuRow.caption);
+        menu->setObjectName(menuRow.objectName);
+        menu->menuAction()->setObjectName(menuRow.objectName);
+        for (const MenuEntry &item : menuRow.entries) {
+            QAction *action = menu->addAction(item.caption);
+            action->setObjectName(item.objectName);
+            action->setShortcut(item.shortcut);
+            const auto run = item.action;
+            QObject::connect(action, &QAction::triggered, menu,
+                             [run, &commands] { run(commands); });
+        }
+    }
+}
+
+} // namespace prismora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+namespace prismora {
+
+enum class PictureFormat {
+    Bmp,
+    Gif,
+    Jpeg,
+    Tiff,
+    Png,
+};
+
+// The format a file extension names (without the dot, any case), if it is one of the five.
+std::optional<PictureFormat> formatForSuffix(const QString &suffix);
+// The format a file name asks for by its extension; BMP for a missing or unknown extension.
+PictureFormat formatForPath(const QString &path);
+
+// Text that goes with a saved picture where the format can carry it (PNG).
+struct PictureMetadata
+{
+    // The program and its version.
+    QString software;
+    // The rotational symmetry of the figure; 0 when unknown.
+    int symmetry = 0;
+};
+
+// Encodes the image onto the device in full colour (24-bit where the format allows; GIF gets a
+// palette of at most 256 colours, exact when the picture has no more). Returns the reason when
+// it fails. Uses no widgets, so it can run on any thread.
+std::optional<QString> encodePicture(const QImage &image, QIODevice &device, PictureFormat format,
+                                     const PictureMetadata &metadata = {});
+
+// Writes the image to the file at path. An existing file is replaced only once the whole
+// picture has been written, so a failure leaves it as it was and leaves no partial file.
+// A target that is not a regular file (a device, a pipe) is written in place.
+// Returns nothing on success, or the reason of the failure. Uses no widgets.
+std::optional<QString> writePicture(const QImage &image, const QString &path, PictureFormat format,
+                                    const PictureMetadata &metadata = {});
+
+} // namespace prismora

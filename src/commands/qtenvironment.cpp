@@ -1,0 +1,115 @@
+#include "qtenvironment.h"
+
+#include "picture.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace prismora {
+
+namespace {
+
+QString initialSaveFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+} // namespace
+
+QtEnvironment::QtEnvironment(QWidget *window) : m_window(window) {}
+
+std::optional<SaveChoice> QtEnvironment::chooseSaveFile(const QString &filter)
+{
+    const QList<FileFilter> entries = parseFileFilter(filter);
+    QStringList qtFilters;
+    for (const FileFilter &entry : entries)
+        qtFilters.append(entry.qtFilter());
+
+    if (m_saveFolder.isEmpty())
+        m_saveFolder = initialSaveFolder();
+    QFileDialog dialog(m_window, QStringLiteral("Save Picture"), m_saveFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(qtFilters);
+    // A name typed without an extension gets the one of the chosen file type, before the
+    // dialog checks whether that file already exists.
+    const auto useSuffixOf = [&dialog, &entries, &qtFilters](const QString &qtFilter) {
+        dialog.setDefaultSuffix(entries.value(qtFilters.indexOf(qtFilter)).defaultSuffix());
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
+    if (!qtFilters.isEmpty()) {
+        dialog.selectNameFilter(qtFilters.first());
+        useSuffixOf(qtFilters.first());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+
+    SaveChoice choice;
+    choice.path = dialog.selectedFiles().first();
+    choice.filterIndex = int(qMax(qsizetype(0), qtFilters.indexOf(dialog.selectedNameFilter())));
+    m_saveFolder = QFileInfo(choice.path).absolutePath();
+    return choice;
+}
+
+std::optional<Colour> QtEnvironment::chooseColour(Colour initial)
+{
+    const QColor chosen = QColorDialog::getColor(QColor(toRgb(initial)), m_window);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return fromRgb(chosen.rgb());
+}
+
+void QtEnvironment::showMessage(const QString &title, const QString &text, MessageIcon icon)
+{
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    title, text, QMessageBox::Ok, m_window);
+    box.exec();
+}
+
+bool QtEnvironment::startProgram(const QString &program, const QStringList &arguments,
+                                 WindowHint hint)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+#ifdef Q_OS_WIN
+    process.setCreateProcessArgumentsModifier([hint](QProcess::CreateProcessArguments *args) {
+        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        args->startupInfo->wShowWindow =
+            hint == WindowHint::MinimisedWithFocus ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    });
+#else
+    Q_UNUSED(hint); // the window system leaves a new window's state to the program
+#endif
+    return process.startDetached();
+}
+
+bool QtEnvironment::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+QString QtEnvironment::findProgram(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+QStringList QtEnvironment::desktops()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+}
+
+} // namespace prismora

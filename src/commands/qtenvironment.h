@@ -1,0 +1,32 @@
+#pragma once
+
+#include "environment.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace prismora {
+
+// The desktop's own dialogs, message boxes, program starts and default applications, shown
+// modal to the given window.
+class QtEnvironment : public Environment
+{
+public:
+    explicit QtEnvironment(QWidget *window);
+
+    std::optional<SaveChoice> chooseSaveFile(const QString &filter) override;
+    std::optional<Colour> chooseColour(Colour initial) override;
+    void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
+    bool startProgram(const QString &program, const QStringList &arguments,
+                      WindowHint hint) override;
+    bool openUrl(const QUrl &url) override;
+    QString findProgram(const QString &name) override;
+    QStringList desktops() override;
+
+private:
+    QPointer<QWidget> m_window;
+    // The folder the last save went to, where the next save dialog starts.
+    QString m_saveFolder;
+};
+
+} // namespace prismora

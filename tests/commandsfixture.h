@@ -1,0 +1,58 @@
+#pragma once
+
+#include "animation.h"
+#include "commands.h"
+#include "mainwindow.h"
+#include "menucommands.h"
+#include "random.h"
+#include "scriptedenvironment.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <memory>
+
+namespace prismora {
+
+// A main window with its menus and keys, a deterministic random source and a scripted
+// environment. The window is not started (no Load), so no timer ticks unless a test asks.
+struct CommandsFixture
+{
+    MainWindow window{std::make_unique<ScriptedRandom>(std::vector<float>{})};
+    ScriptedEnvironment *environment = nullptr;
+    MenuCommands *commands = nullptr;
+
+    CommandsFixture()
+    {
+        auto scripted = std::make_unique<ScriptedEnvironment>();
+        environment = scripted.get();
+        commands = &installCommands(window, std::move(scripted));
+    }
+
+    Animation &animation() { return window.animation(); }
+
+    QAction *action(const QString &objectName)
+    {
+        for (QAction *candidate : window.menuBar()->findChildren<QAction *>(objectName))
+            if (!candidate->menu())
+                return candidate;
+        return nullptr;
+    }
+
+    // The design state with the step timer counting, as after the first batch.
+    void setRunning() { animation().DrawFigures(); }
+    // Running, then the step timer stopped by a key.
+    void setPaused()
+    {
+        setRunning();
+        animation().Timer1().setEnabled(false);
+    }
+    // Running, then every timer stopped.
+    void setFrozen()
+    {
+        setRunning();
+        animation().StopTimers();
+    }
+};
+
+} // namespace prismora

@@ -1,0 +1,444 @@
+#include "commandsfixture.h"
+#include "picture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace prismora;
+
+class MenuCommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void timerEffects_data();
+    void timerEffects();
+    void restartEntryWaitsOnePeriodThenRestarts();
+    void background_data();
+    void background();
+    void colourDialogStartsBlackThenLastChoice();
+    void cancelledColourChangesNothing();
+    void notices();
+    void display_data();
+    void display();
+    void mixer_data();
+    void mixer();
+    void website_data();
+    void website();
+    void exitEndsTheProgram();
+    void restartLeavesAnOpenDialogOnTopWithFocus();
+};
+
+namespace {
+
+enum class Start { Running, Paused, Frozen, AfterEnable };
+
+void setUp(CommandsFixture &fixture, Start start)
+{
+    switch (start) {
+    case Start::Running:
+        fixture.setRunning();
+        break;
+    case Start::Paused:
+        fixture.setPaused();
+        break;
+    case Start::Frozen:
+        fixture.setFrozen();
+        break;
+    case Start::AfterEnable:
+        fixture.setRunning();
+        fixture.commands->Enable();
+        break;
+    }
+}
+
+bool isFilledWith(const QImage &image, Colour colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (fromRgb(image.pixel(x, y)) != colour)
+                return false;
+    return true;
+}
+
+// Lists the found programs for the scripted search path.
+QHash<QString, QString> installed(const QStringList &names)
+{
+    QHash<QString, QString> programs;
+    for (const QString &name : names)
+        programs.insert(name, "/opt/tools/bin/" + name);
+    return programs;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Start)
+
+void MenuCommandsTest::timerEffects_data()
+{
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<QList<int>>("timer1"); // enabled, interval
+    QTest::addColumn<QList<int>>("timer2");
+    QTest::addColumn<QList<int>>("timer3");
+    QTest::addColumn<int>("batches");
+    QTest::addColumn<bool>("newFigure");
+    using L = QList<int>;
+    const auto row = [](const char *entry, const char *from) -> QTestData & {
+        return QTest::addRow("%s from %s", entry, from);
+    };
+
+    // Options
+    row("o1", "running") << Start::Running << L{1, 1} << L{0, 30000} << L{1, 0} << 1 << false;
+    row("o1", "frozen") << Start::Frozen << L{1, 1} << L{0, 30000} << L{0, 0} << 1 << false;
+    row("o2", "running") << Start::Running << L{0, 1} << L{0, 30000} << L{0, 0} << 0 << false;
+    row("o2", "paused") << Start::Paused << L{0, 1} << L{0, 30000} << L{0, 0} << 0 << false;
+    row("o4", "running") << Start::Running << L{0, 1} << L{0, 30000} << L{0, 0} << 0 << false;
+    row("o5", "running") << Start::Running << L{1, 1} << L{0, 30000} << L{0, 0} << 1 << true;
+    row("o5", "frozen") << Start::Frozen << L{1, 1} << L{0, 30000} << L{0, 0} << 1 << true;
+    row("o7", "running") << Start::Running << L{0, 1} << L{0, 30000} << L{0, 0} << 0 << false;
+    row("o8", "running") << Start::Running << L{1, 1} << L{1, 30000} << L{1, 0} << 0 << false;
+    row("i11", "running") << Start::Running << L{1, 1} << L{0, 30000} << L{0, 0} << 1 << false;
+    row("ar10", "paused") << Start::Paused << L{1, 1} << L{0, 30000} << L{0, 0} << 1 << false;
+
+    // Speed sets the step interval only, running or not.
+    const QList<std::pair<const char *, int>> speeds = {
+        {"s1", 1},   {"s2", 40},  {"s3", 80},  {"s4", 120}, {"s5", 160},
+        {"s6", 200}, {"s7", 250}, {"s8", 300}, {"s9", 400}, {"s10", 500}};
+    for (const auto &[entry, ms] : speeds)
+        row(entry, "running") << Start::Running << L{1, ms} << L{1, 30000} << L{1, 0} << 0 << false;
+    row("s6", "frozen") << Start::Frozen << L{0, 200} << L{0, 30000} << L{0, 0} << 0 << false;
+    row("s6", "paused") << Start::Paused << L{0, 200} << L{1, 30000} << L{1, 0} << 0 << false;
+
+    // Complex sets the clear interval only; after Enable nothing turns the clear timer on.
+    const QList<std::pair<const char *, int>> complexities = {
+        {"c1", 1000}, {"c2", 800}, {"c3", 600}, {"c4", 200}, {"c5", 100},
+        {"c6", 80},   {"c7", 60},  {"c8", 40},  {"c9", 20},  {"c10", 10}};
+    for (const auto &[entry, ms] : complexities)
+        row(entry, "running") << Start::Running << L{1, 1} << L{1, ms} << L{1, 0} << 0 << false;
+    row("c4", "enable") << Start::AfterEnable << L{1, 1} << L{0, 200} << L{1, 0} << 0 << false;
+    row("c9", "frozen") << Start::Frozen << L{0, 1} << L{0, 20} << L{0, 0} << 0 << false;
+
+    // Interval and Rapid give the restart timer a period and turn it on.
+    const QList<std::pair<const char *, int>> restarts = {
+        {"i1", 3000},  {"i2", 5000},  {"i4", 8000},   {"i5", 10000}, {"i6", 15000}, {"i7", 20000},
+        {"i8", 30000}, {"i9", 45000}, {"i10", 60000}, {"ar1", 100},  {"ar2", 200},  {"ar3", 400},
+        {"ar4", 600},  {"ar5", 800},  {"ar6", 1000},  {"ar7", 1200}, {"ar8", 1400}, {"ar9", 1600}};
+    for (const auto &[entry, ms] : restarts)
+        row(entry, "running") << Start::Running << L{1, 1} << L{1, 30000} << L{1, ms} << 0 << false;
+    row("i1", "frozen") << Start::Frozen << L{0, 1} << L{0, 30000} << L{1, 3000} << 0 << false;
+    row("ar1", "frozen") << Start::Frozen << L{0, 1} << L{0, 30000} << L{1, 100} << 0 << false;
+}
+
+void MenuCommandsTest::timerEffects()
+{
+    QFETCH(Start, start);
+    QFETCH(QList<int>, timer1);
+    QFETCH(QList<int>, timer2);
+    QFETCH(QList<int>, timer3);
+    QFETCH(int, batches);
+    QFETCH(bool, newFigure);
+
+    CommandsFixture fixture;
+    setUp(fixture, start);
+    Animation &animation = fixture.animation();
+    animation.figure().NewFigure = false;
+    animation.figure().Radius = -1; // a new figure picks a real spoke length
+    QSignalSpy drawn(&animation, &Animation::pictureChanged);
+
+    const QString entry = QString::fromLatin1(QTest::currentDataTag()).section(' ', 0, 0);
+    QAction *action = fixture.action(entry);
+    QVERIFY(action);
+    action->trigger();
+
+    const auto state = [](IntervalTimer &timer) {
+        return QList<int>{timer.isEnabled() ? 1 : 0, timer.interval()};
+    };
+    QCOMPARE(state(animation.Timer1()), timer1);
+    QCOMPARE(state(animation.Timer2()), timer2);
+    QCOMPARE(state(animation.Timer3()), timer3);
+    QCOMPARE(drawn.count(), batches);
+    QCOMPARE(animation.figure().Radius >= 0, newFigure);
+    QVERIFY(fixture.environment->messages.isEmpty());
+}
+
+void MenuCommandsTest::restartEntryWaitsOnePeriodThenRestarts()
+{
+    CommandsFixture fixture;
+    fixture.setFrozen();
+    Animation &animation = fixture.animation();
+    animation.figure().Radius = -1;
+    fixture.action("ar1")->trigger(); // 100 ms
+    QVERIFY(animation.Timer3().isCounting());
+    QCOMPARE(animation.figure().Radius, -1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(animation.figure().Radius >= 0, 3000);
+    // The restart draws at once and leaves the step timer counting.
+    QVERIFY(animation.Timer1().isEnabled());
+}
+
+void MenuCommandsTest::background_data()
+{
+    QTest::addColumn<Colour>("backBefore");
+    QTest::addColumn<Colour>("backAfter");
+    // Every entry erases the picture, even when the colour does not change.
+    QTest::newRow("o6") << Colour(0x0000ff) << White;
+    QTest::newRow("cl4") << Black << White;
+    QTest::newRow("cl1") << White << White;
+    QTest::newRow("cl1") << Black << White;
+    QTest::newRow("cl2") << White << Black;
+    QTest::newRow("cl2") << Black << Black;
+}
+
+void MenuCommandsTest::background()
+{
+    QFETCH(Colour, backBefore);
+    QFETCH(Colour, backAfter);
+    CommandsFixture fixture;
+    Picture &picture = fixture.window.picture();
+    picture.resize(QSize(120, 90));
+    picture.setBackColour(backBefore);
+    fixture.setRunning();
+    QVERIFY(!isFilledWith(picture.snapshot(), backBefore)); // the batch left marks
+
+    fixture.action(QTest::currentDataTag())->trigger();
+
+    QCOMPARE(picture.backColour(), backAfter);
+    QVERIFY(isFilledWith(picture.snapshot(), backAfter));
+    QVERIFY(picture.dirty().contains(QRect(QPoint(0, 0), picture.visibleSize())));
+    // The animation goes on.
+    QVERIFY(fixture.animation().Timer1().isEnabled());
+    QVERIFY(fixture.animation().Timer2().isEnabled());
+}
+
+void MenuCommandsTest::colourDialogStartsBlackThenLastChoice()
+{
+    CommandsFixture fixture;
+    Picture &picture = fixture.window.picture();
+    picture.resize(QSize(40, 30));
+    fixture.environment->colourAnswers = {Colour(0x336699), Colour(0x00ff00)};
+    fixture.action("cl3")->trigger();
+    QCOMPARE(picture.backColour(), Colour(0x336699));
+    QVERIFY(isFilledWith(picture.snapshot(), 0x336699));
+    fixture.action("cl3")->trigger();
+    QCOMPARE(picture.backColour(), Colour(0x00ff00));
+    QCOMPARE(fixture.environment->colourInitials, (QList<Colour>{Black, 0x336699}));
+}
+
+void MenuCommandsTest::cancelledColourChangesNothing()
+{
+    CommandsFixture fixture;
+    Picture &picture = fixture.window.picture();
+    picture.resize(QSize(120, 90));
+    fixture.environment->colourAnswers = {Colour(0x445566), std::nullopt, std::nullopt};
+    fixture.action("cl3")->trigger();
+    fixture.setRunning();
+    const QImage before = picture.snapshot();
+
+    fixture.action("cl3")->trigger(); // cancelled
+    QCOMPARE(picture.backColour(), Colour(0x445566));
+    QCOMPARE(picture.snapshot(), before);
+    fixture.action("cl3")->trigger(); // cancelled again: still opens on the last choice
+    QCOMPARE(fixture.environment->colourInitials, (QList<Colour>{Black, 0x445566, 0x445566}));
+}
+
+void MenuCommandsTest::notices()
+{
+    CommandsFixture fixture;
+    fixture.setRunning();
+    fixture.action("h3")->trigger();
+    fixture.action("h1")->trigger();
+    const auto &messages = fixture.environment->messages;
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0].title, QString("Prismorra Ver. 2.2"));
+    QCOMPARE(messages[0].text, QString("A Midi Version with 128 Sound Instruments"));
+    QCOMPARE(messages[0].icon, MessageIcon::None);
+    QCOMPARE(messages[1].title, QString("Prismorra Ver. 2.2"));
+    QVERIFY(messages[1].text.contains("prismora 2.2"));
+    QVERIFY(!messages[1].text.contains('\n'));
+    QCOMPARE(messages[1].icon, MessageIcon::None);
+    // Notices leave the animation alone.
+    QVERIFY(fixture.animation().Timer1().isEnabled());
+    QVERIFY(fixture.animation().Timer2().isEnabled());
+}
+
+void MenuCommandsTest::display_data()
+{
+    QTest::addColumn<QStringList>("desktops");
+    QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<bool>("startsSucceed");
+    QTest::addColumn<QStringList>("expected"); // program then arguments; empty: nothing starts
+
+    QTest::newRow("nothing installed") << QStringList{} << QStringList{} << true << QStringList{};
+    QTest::newRow("first in list order")
+        << QStringList{} << QStringList{"arandr", "xfce4-display-settings"} << true
+        << QStringList{"/opt/tools/bin/xfce4-display-settings"};
+    QTest::newRow("desktop in use first")
+        << QStringList{"KDE"} << QStringList{"gnome-control-center", "systemsettings", "arandr"}
+        << true << QStringList{"/opt/tools/bin/systemsettings", "kcm_kscreen"};
+    QTest::newRow("desktop list with a vendor name")
+        << QStringList{"ubuntu", "GNOME"} << QStringList{"arandr", "gnome-control-center"} << true
+        << QStringList{"/opt/tools/bin/gnome-control-center", "display"};
+    QTest::newRow("failed start is ignored")
+        << QStringList{} << QStringList{"arandr"} << false << QStringList{"/opt/tools/bin/arandr"};
+}
+
+void MenuCommandsTest::display()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows starts the system's own display settings");
+#endif
+    QFETCH(QStringList, desktops);
+    QFETCH(QStringList, programs);
+    QFETCH(bool, startsSucceed);
+    QFETCH(QStringList, expected);
+    CommandsFixture fixture;
+    fixture.setRunning();
+    fixture.environment->desktopNames = desktops;
+    fixture.environment->installedPrograms = installed(programs);
+    fixture.environment->startsSucceed = startsSucceed;
+
+    fixture.action("o7")->trigger();
+
+    const auto &starts = fixture.environment->starts;
+    QCOMPARE(starts.size(), expected.isEmpty() ? 0 : 1);
+    if (!expected.isEmpty()) {
+        QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
+        QCOMPARE(starts[0].hint, WindowHint::NormalWithFocus);
+    }
+    QVERIFY(fixture.environment->messages.isEmpty());
+    QVERIFY(!fixture.animation().Timer1().isEnabled());
+    QVERIFY(!fixture.animation().Timer2().isEnabled());
+    QVERIFY(!fixture.animation().Timer3().isEnabled());
+}
+
+void MenuCommandsTest::mixer_data()
+{
+    QTest::addColumn<QStringList>("desktops");
+    QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("nothing installed") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("dedicated mixer first")
+        << QStringList{} << QStringList{"gnome-control-center", "pwvucontrol", "pavucontrol"}
+        << QStringList{"/opt/tools/bin/pavucontrol"};
+    QTest::newRow("desktop's own settings first")
+        << QStringList{"GNOME"} << QStringList{"pavucontrol", "gnome-control-center"}
+        << QStringList{"/opt/tools/bin/gnome-control-center", "sound"};
+    QTest::newRow("other desktop's settings only")
+        << QStringList{"XFCE"} << QStringList{"systemsettings"}
+        << QStringList{"/opt/tools/bin/systemsettings", "kcm_pulseaudio"};
+}
+
+void MenuCommandsTest::mixer()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows starts the system's own mixer");
+#endif
+    QFETCH(QStringList, desktops);
+    QFETCH(QStringList, programs);
+    QFETCH(QStringList, expected);
+    CommandsFixture fixture;
+    fixture.setRunning();
+    fixture.environment->desktopNames = desktops;
+    fixture.environment->installedPrograms = installed(programs);
+    fixture.environment->startsSucceed = false;
+
+    fixture.action("o8")->trigger();
+
+    const auto &starts = fixture.environment->starts;
+    QCOMPARE(starts.size(), expected.isEmpty() ? 0 : 1);
+    if (!expected.isEmpty())
+        QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
+    QVERIFY(fixture.environment->messages.isEmpty());
+    QVERIFY(fixture.animation().Timer1().isEnabled());
+    QVERIFY(fixture.animation().Timer2().isEnabled());
+}
+
+void MenuCommandsTest::website_data()
+{
+    QTest::addColumn<QString>("configured"); // "@" stands for the sandbox folder
+    QTest::addColumn<bool>("installedExists");
+    QTest::addColumn<bool>("fallbackExists");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("expectedUrl"); // empty: a message instead
+
+    QTest::newRow("installed manual") << "file://@/installed/index.html" << true << true << true
+                                      << "file://@/installed/index.html";
+    QTest::newRow("missing, source copy")
+        << "file://@/installed/index.html" << false << true << true << "file://@/source/index.html";
+    QTest::newRow("neither") << "file://@/installed/index.html" << false << false << true << "";
+    QTest::newRow("web address") << "https://example.org/prismora/" << false << false << true
+                                 << "https://example.org/prismora/";
+    QTest::newRow("browser fails") << "file://@/installed/index.html" << true << false << false
+                                   << "file://@/installed/index.html";
+}
+
+void MenuCommandsTest::website()
+{
+    QFETCH(QString, configured);
+    QFETCH(bool, installedExists);
+    QFETCH(bool, fallbackExists);
+    QFETCH(bool, opens);
+    QFETCH(QString, expectedUrl);
+    QTemporaryDir sandbox;
+    QVERIFY(sandbox.isValid());
+    const auto place = [&sandbox](QString text) { return text.replace('@', sandbox.path()); };
+    const auto touch = [&sandbox](const QString &relative) {
+        QDir(sandbox.path()).mkpath(QFileInfo(relative).path());
+        QFile file(sandbox.filePath(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
+    };
+    if (installedExists)
+        touch("installed/index.html");
+    if (fallbackExists)
+        touch("source/index.html");
+
+    CommandsFixture fixture;
+    fixture.commands->setManualLocation(QUrl(place(configured)),
+                                        sandbox.filePath("source/index.html"));
+    fixture.environment->urlsOpen = opens;
+    fixture.action("h2")->trigger();
+
+    const auto &opened = fixture.environment->openedUrls;
+    const auto &messages = fixture.environment->messages;
+    if (!expectedUrl.isEmpty()) {
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0], QUrl(place(expectedUrl)));
+    } else {
+        QVERIFY(opened.isEmpty());
+    }
+    const bool failed = expectedUrl.isEmpty() || !opens;
+    QCOMPARE(messages.size(), failed ? 1 : 0);
+    if (failed) {
+        QVERIFY(messages[0].text.contains("could not be opened"));
+        QVERIFY(messages[0].text.contains("index.html"));
+    }
+}
+
+void MenuCommandsTest::exitEndsTheProgram()
+{
+    CommandsFixture fixture;
+    int ends = 0;
+    fixture.commands->setEndProgram([&ends] { ++ends; });
+    fixture.action("mnuend")->trigger();
+    QCOMPARE(ends, 1);
+}
+
+void MenuCommandsTest::restartLeavesAnOpenDialogOnTopWithFocus()
+{
+    CommandsFixture fixture;
+    fixture.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+    QMessageBox notice(QMessageBox::NoIcon, "notice", "text", QMessageBox::Ok, &fixture.window);
+    notice.setWindowModality(Qt::ApplicationModal);
+    notice.show();
+    QVERIFY(QTest::qWaitForWindowActive(&notice));
+
+    fixture.animation().RestartFigures();
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), &notice);
+    QVERIFY(fixture.animation().Timer1().isEnabled()); // the restart itself went ahead
+}
+
+QTEST_MAIN(MenuCommandsTest)
+#include "test_menucommands.moc"
