@@ -72,9 +72,9 @@ public:
     {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
             else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -105,16 +105,20 @@ const std::vector<Mode> Modes{Mode::Rings, Mode::Chords, Mode::Discs};
 
 int main(int argc, char **argv)
 {
-    // Medians of a few repetitions unless the command line asks otherwise.
+    // Medians of a few repetitions unless the command line asks otherwise, the repetitions of
+    // all cases shuffled together so that a busy moment of the machine does not fall on one
+    // surface only. Times are CPU time of the drawing thread.
     std::vector<char *> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
     bool hasRepetitions = false;
     for (int i = 1; i < argc; ++i)
         hasRepetitions |= std::string(argv[i]).starts_with("--benchmark_repetitions");
     if (!hasRepetitions) {
         args.push_back(repetitions.data());
         args.push_back(aggregates.data());
+        args.push_back(interleave.data());
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
@@ -127,15 +131,15 @@ int main(int argc, char **argv)
                                              (fast ? "/raster" : "/painter");
                     benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size, reach,
                                                  fast)
-                        ->Unit(benchmark::kMicrosecond)
-                        ->UseRealTime();
+                        ->Unit(benchmark::kMicrosecond);
                 }
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-40s %12s %12s %8s\n", "batch (median)", "QPainter ms", "raster ms", "ratio");
+    std::printf("\n%-40s %12s %12s %8s\n", "batch (median CPU time)", "QPainter ms", "raster ms",
+                "ratio");
     for (const QSize size : Sizes)
         for (const Mode mode : Modes)
             for (const auto &[style, reach] : cases()) {
