@@ -63,16 +63,21 @@ public:
         }
         int step = 0;
         for (std::size_t k = 0; k < runs.size(); ++k)
-            for (int i = 0; i < runs[k]; ++i)
-                m_on[std::size_t(step++)] = k % 2 == 0;
+            for (int i = 0; i < runs[k]; ++i) {
+                m_on[std::size_t(step)] = k % 2 == 0;
+                m_runLeft[std::size_t(step++)] = runs[k] - i;
+            }
         m_period = period;
     }
     bool solid() const { return m_period == 0; }
     int period() const { return m_period; }
     bool on(int phase) const { return m_on[std::size_t(phase)]; }
+    // The steps from this one to the end of its run.
+    int runLeft(int phase) const { return m_runLeft[std::size_t(phase)]; }
 
 private:
     std::array<bool, 256> m_on{};
+    std::array<int, 256> m_runLeft{};
     int m_period = 0;
 };
 
@@ -173,41 +178,53 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
         return {};
 
     long long value = valueAt0 + kStart * valueStep;
-    int phase = Dashed ? int(kStart % mask.period()) : 0;
     const qsizetype stride = raster.stride;
     const qsizetype majorInc = (Steep ? stride : 1) * majorStep;
     std::uint32_t *line = raster.bits + (major0 + kStart * majorStep) * (Steep ? stride : 1);
     // Only the pixels that change count towards the area reported: a line drawn again over
     // itself (a spoke, say) leaves nothing to show.
     long long firstChanged = -1, lastChanged = -1;
-    for (long long k = kStart; k <= kEnd; ++k, value += valueStep, line += majorInc) {
-        if constexpr (Dashed) {
-            const bool on = mask.on(phase);
-            if (++phase == mask.period())
-                phase = 0;
-            if (!on)
-                continue;
+    // Draws the steps k .. k + n - 1.
+    auto drawRun = [&](long long k, long long n) {
+        for (const long long stop = k + n; k < stop; ++k, value += valueStep, line += majorInc) {
+            std::uint32_t *pixel;
+            if constexpr (Steep) {
+                // Each step of a steep line lands on another row, so on another cache line:
+                // ask for the one a few rows ahead early, so that the misses overlap. (An
+                // address past the picture is only a hint, and is worked out without pointer
+                // arithmetic that would leave the image.)
+                const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
+                const auto address = reinterpret_cast<std::uintptr_t>(line) +
+                                     std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
+                __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
+                pixel = line + (value >> 16);
+            } else {
+                pixel = line + (value >> 16) * stride;
+            }
+            if (*pixel != colour) {
+                *pixel = colour;
+                if (firstChanged < 0)
+                    firstChanged = k;
+                lastChanged = k;
+            }
         }
-        std::uint32_t *pixel;
-        if constexpr (Steep) {
-            // Each step of a steep line lands on another row, so on another cache line: ask
-            // for the one a few rows ahead early, so that the misses overlap. (An address past
-            // the picture is only a hint, and is worked out without pointer arithmetic that
-            // would leave the image.)
-            const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
-            const auto address = reinterpret_cast<std::uintptr_t>(line) +
-                                 std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
-            __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
-            pixel = line + (value >> 16);
-        } else {
-            pixel = line + (value >> 16) * stride;
+    };
+    if constexpr (Dashed) {
+        // Run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
+        int phase = int(kStart % mask.period());
+        for (long long k = kStart; k <= kEnd;) {
+            const long long n = std::min<long long>(mask.runLeft(phase), kEnd - k + 1);
+            if (mask.on(phase)) {
+                drawRun(k, n);
+            } else {
+                value += n * valueStep;
+                line += n * majorInc;
+            }
+            k += n;
+            phase = int((phase + n) % mask.period());
         }
-        if (*pixel != colour) {
-            *pixel = colour;
-            if (firstChanged < 0)
-                firstChanged = k;
-            lastChanged = k;
-        }
+    } else {
+        drawRun(kStart, kEnd - kStart + 1);
     }
     if (firstChanged < 0)
         return {};
