@@ -181,8 +181,14 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     const qsizetype stride = raster.stride;
     const qsizetype majorInc = (Steep ? stride : 1) * majorStep;
     std::uint32_t *line = raster.bits + (major0 + kStart * majorStep) * (Steep ? stride : 1);
-    // Only the pixels that change count towards the area reported: a line drawn again over
-    // itself (a spoke, say) leaves nothing to show.
+    // A line drawn again over itself (a spoke, say) leaves little to show, so when its middle
+    // pixel has its colour already, only the pixels that change count towards the area
+    // reported. Otherwise every pixel counts, which spares reading each one before writing it.
+    const long long middle = (kStart + kEnd) / 2;
+    const long long middleMinor = (valueAt0 + middle * valueStep) >> 16;
+    const long long middleMajor = major0 + middle * majorStep;
+    const bool careful = raster.bits[Steep ? middleMajor * stride + middleMinor
+                                           : middleMinor * stride + middleMajor] == colour;
     long long firstChanged = -1, lastChanged = -1;
     // Draws the steps k .. k + n - 1.
     auto drawRun = [&](long long k, long long n) {
@@ -201,7 +207,7 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
             } else {
                 pixel = line + (value >> 16) * stride;
             }
-            if (*pixel != colour) {
+            if (!careful || *pixel != colour) {
                 *pixel = colour;
                 if (firstChanged < 0)
                     firstChanged = k;
