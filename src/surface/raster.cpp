@@ -227,7 +227,9 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
                 line += n * majorInc;
             }
             k += n;
-            phase = int((phase + n) % mask.period());
+            phase += int(n); // never past the end of the run, so at most one period
+            if (phase >= mask.period())
+                phase -= mask.period();
         }
     } else {
         drawRun(kStart, kEnd - kStart + 1);
