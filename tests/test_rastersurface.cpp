@@ -109,6 +109,9 @@ private slots:
     void circlesAndDiscsMatchThePainter();
     void solidBatchIsMirrorSymmetric();
     void dirtyAreaCoversWhatWasDrawn();
+    void dirtyTilesCoverEveryChangedPixel_data();
+    void dirtyTilesCoverEveryChangedPixel();
+    void slantedLineDirtiesABandOfTiles();
 };
 
 void TestRasterSurface::batchesMatchThePainter_data()
@@ -313,6 +316,70 @@ void TestRasterSurface::dirtyAreaCoversWhatWasDrawn()
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != BlackRgb)
                 QVERIFY2(dirty.contains(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+}
+
+void TestRasterSurface::dirtyTilesCoverEveryChangedPixel_data()
+{
+    QTest::addColumn<int>("style");
+    for (int style = 0; style <= 6; ++style)
+        QTest::addRow("style %d", style) << style;
+}
+
+// Lines and circles, many of them long, slanted or reaching past the picture, one by one: every
+// pixel each one changes lies in a tile of the region the picture hands to the window.
+void TestRasterSurface::dirtyTilesCoverEveryChangedPixel()
+{
+    QFETCH(int, style);
+    Picture picture(QSize(700, 500));
+    picture.setBackColour(Black);
+    RasterSurface raster(picture);
+    raster.setDrawStyle(DrawStyle(style));
+    QRandomGenerator random(quint32(900 + style));
+    const double width = picture.scaleWidth(), height = picture.scaleHeight();
+    auto coordinate = [&random](double size) { return random.bounded(2.4 * size) - 0.7 * size; };
+    const Colour colours[] = {White, Black, 0x0000ff, 0x00ff00};
+    for (int i = 0; i < 240; ++i) {
+        const QImage before = picture.image().copy();
+        picture.takeDirty();
+        const Colour colour = colours[random.bounded(4)];
+        const int kind = i % 3;
+        if (kind == 0) {
+            raster.line(coordinate(width), coordinate(height), coordinate(width),
+                        coordinate(height), colour);
+        } else {
+            raster.setFillStyle(kind == 2 ? FillStyle::Solid : FillStyle::Transparent);
+            raster.setFillColour(colours[random.bounded(4)]);
+            raster.circle(coordinate(width), coordinate(height), random.bounded(1.5 * width),
+                          colour);
+        }
+        const QRegion dirty = picture.takeDirtyRegion();
+        const QImage &after = picture.image();
+        for (int y = 0; y < after.height(); ++y) {
+            const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+            const auto *now = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+            for (int x = 0; x < after.width(); ++x)
+                if (was[x] != now[x] && !dirty.contains(QPoint(x, y)))
+                    QFAIL(qPrintable(QString("draw %1 changed %2,%3 outside the dirty tiles")
+                                         .arg(i)
+                                         .arg(x)
+                                         .arg(y)));
+        }
+    }
+}
+
+void TestRasterSurface::slantedLineDirtiesABandOfTiles()
+{
+    Picture picture(QSize(1600, 1200));
+    picture.setBackColour(Black);
+    picture.takeDirty();
+    RasterSurface raster(picture);
+    raster.line(0, 0, picture.scaleWidth(), picture.scaleHeight() * 0.8, White);
+    raster.circle(picture.scaleWidth() / 2, picture.scaleHeight() / 2, picture.scaleHeight() / 3,
+                  White);
+    double area = 0;
+    for (const QRect &rect : picture.takeDirtyRegion())
+        area += double(rect.width()) * rect.height();
+    QVERIFY2(area < 0.35 * 1600 * 1200, qPrintable(QString::number(area)));
 }
 
 QTEST_MAIN(TestRasterSurface)

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -124,10 +125,88 @@ void Picture::markDirty(const QRect &rect)
     if (area.isEmpty())
         return;
     m_dirty |= area;
+    markTiles(area);
+}
+
+void Picture::markTiles(const QRect &area)
+{
     const int left = area.left() / DirtyTile, right = area.right() / DirtyTile;
     for (int row = area.top() / DirtyTile; row <= area.bottom() / DirtyTile; ++row) {
         auto *tiles = m_dirtyTiles.data() + std::size_t(row) * std::size_t(m_tileColumns);
         std::fill(tiles + left, tiles + right + 1, 1);
+    }
+}
+
+namespace {
+
+// How far the pixels of a drawn line or circle may lie from the exact geometry: the rounding
+// of their ends and slope, and a dashed circle's curves, with room to spare.
+constexpr double Margin = 2.5;
+
+} // namespace
+
+void Picture::markDirtyLine(const QRect &changed, QPoint from, QPoint to)
+{
+    const QRect area = changed & m_image.rect();
+    if (area.isEmpty())
+        return;
+    m_dirty |= area;
+    const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
+    const auto major = [steep](QPoint p) { return double(steep ? p.y() : p.x()); };
+    const auto minor = [steep](QPoint p) { return double(steep ? p.x() : p.y()); };
+    const int majorFirst = steep ? area.top() : area.left();
+    const int majorLast = steep ? area.bottom() : area.right();
+    const int minorFirst = steep ? area.left() : area.top();
+    const int minorLast = steep ? area.right() : area.bottom();
+    if (from == to || majorLast - majorFirst < DirtyTile) {
+        markTiles(area);
+        return;
+    }
+    const double slope = (minor(to) - minor(from)) / (major(to) - major(from));
+    // One stretch of the major axis per tile, with the minor range the line covers there.
+    for (int start = majorFirst; start <= majorLast;) {
+        const int stop = std::min(majorLast, (start / DirtyTile + 1) * DirtyTile - 1);
+        const double b1 = minor(from) + (start - major(from)) * slope;
+        const double b2 = minor(from) + (stop - major(from)) * slope;
+        const int low = std::max(minorFirst, int(std::floor(std::min(b1, b2) - Margin)));
+        const int high = std::min(minorLast, int(std::ceil(std::max(b1, b2) + Margin)));
+        if (low <= high)
+            markTiles(steep ? QRect(QPoint(low, start), QPoint(high, stop))
+                            : QRect(QPoint(start, low), QPoint(stop, high)));
+        start = stop + 1;
+    }
+}
+
+void Picture::markDirtyCircle(const QRect &changed, QPoint centre, int radius)
+{
+    const QRect area = changed & m_image.rect();
+    if (area.isEmpty())
+        return;
+    m_dirty |= area;
+    const double slack = Margin + radius / 1024.0;
+    const double outer = radius + slack, inner = std::max(0.0, radius - slack);
+    const double cx = centre.x();
+    // Row of tiles by row of tiles: the outline crosses it in at most two spans.
+    for (int top = area.top(); top <= area.bottom();) {
+        const int bottom = std::min(area.bottom(), (top / DirtyTile + 1) * DirtyTile - 1);
+        const double dy1 = std::abs(double(top) - centre.y());
+        const double dy2 = std::abs(double(bottom) - centre.y());
+        const double nearest = top <= centre.y() && centre.y() <= bottom ? 0 : std::min(dy1, dy2);
+        const double farthest = std::max(dy1, dy2);
+        if (nearest <= outer) {
+            const double reachOut = std::sqrt(outer * outer - nearest * nearest);
+            const double reachIn =
+                farthest >= inner ? 0 : std::sqrt(inner * inner - farthest * farthest);
+            const auto span = [&](double from, double to) {
+                const int low = std::max(area.left(), int(std::floor(from)));
+                const int high = std::min(area.right(), int(std::ceil(to)));
+                if (low <= high)
+                    markTiles(QRect(QPoint(low, top), QPoint(high, bottom)));
+            };
+            span(cx - reachOut, cx - reachIn);
+            span(cx + reachIn, cx + reachOut);
+        }
+        top = bottom + 1;
     }
 }
 

@@ -53,13 +53,21 @@ public:
     // pixels: as one rectangle, or as the tiles of DirtyTile pixels it touched, which follow
     // a rosette's shape more closely.
     void markDirty(const QRect &rect);
+    // Marks the part of `changed` that a one-pixel line from `from` to `to` passes through
+    // (with a margin for its rounding), tile by tile along the line: a long slanted line dirties
+    // a narrow band of tiles rather than its whole bounding box. dirty() still grows by `changed`.
+    void markDirtyLine(const QRect &changed, QPoint from, QPoint to);
+    // The same for the outline of a circle of `radius` around `centre`.
+    void markDirtyCircle(const QRect &changed, QPoint centre, int radius);
     QRect dirty() const { return m_dirty; }
     QRect takeDirty();
     QRegion takeDirtyRegion();
 
-    static constexpr int DirtyTile = 64;
+    static constexpr int DirtyTile = 32;
 
 private:
+    void markTiles(const QRect &area);
+
     QImage m_image;
     QSize m_visible;
     double m_pixelsPerTwip;

@@ -18,8 +18,9 @@ void RasterSurface::line(double x1, double y1, double x2, double y2, Colour colo
         return;
     const QPoint from(toPixels(x1), toPixels(y1));
     const QPoint to(toPixels(x2), toPixels(y2));
-    m_picture.markDirty(
-        drawLine(Raster::of(m_picture.image()), from, to, toRgb(colour), dashPattern(m_drawStyle)));
+    m_picture.markDirtyLine(
+        drawLine(Raster::of(m_picture.image()), from, to, toRgb(colour), dashPattern(m_drawStyle)),
+        from, to);
 }
 
 void RasterSurface::circle(double x, double y, double radius, Colour colour)
@@ -38,7 +39,8 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
             raster, centre, r, toRgb(m_fillColour),
             dashPattern(m_drawStyle).empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres));
     if (m_drawStyle != DrawStyle::Invisible)
-        m_picture.markDirty(drawCircle(raster, centre, r, toRgb(colour), dashPattern(m_drawStyle)));
+        m_picture.markDirtyCircle(
+            drawCircle(raster, centre, r, toRgb(colour), dashPattern(m_drawStyle)), centre, r);
 }
 
 } // namespace prismora
