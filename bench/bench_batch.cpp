@@ -1,7 +1,10 @@
 // The cost of one worst-case batch (22 layers, 14 segments) for each mode and draw style, drawn
 // by the reference QPainter surface (one painter call per primitive, every spoke every time)
-// and by the program's own rasteriser behind the batching layer, side by side in one run. The
-// summary at the end gives the medians and their ratio.
+// and by the program's own rasteriser behind the batching layer, on the drawing thread alone and
+// with large batches shared out in bands among threads as the program draws them, side by side
+// in one run. The summary at the end gives the medians and the ratio of QPainter to the
+// program's way. Times are wall-clock time, since a batch holds up the window's thread for as
+// long as it takes, however many threads draw it.
 
 #include "batchingsurface.h"
 #include "figures.h"
@@ -39,12 +42,17 @@ const char *styleName(DrawStyle style)
 
 // Draws the same batch again and again on a picture that keeps what was drawn, as the program
 // does between two clears.
+enum class Drawer { Painter, RasterOneThread, Raster };
+
 void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size, Reach reach,
-                bool fast)
+                Drawer drawer)
 {
+    const bool fast = drawer != Drawer::Painter;
     Picture picture(size);
     PainterSurface painter(picture);
     RasterSurface raster(picture);
+    if (drawer == Drawer::RasterOneThread)
+        raster.setBanding(1, 0);
     BatchingSurface batching(raster);
     Surface &surface = fast ? static_cast<Surface &>(batching) : painter;
     // Two colours in turn, so that every batch changes the pixels it draws.
@@ -72,9 +80,9 @@ public:
     {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
             else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -107,7 +115,7 @@ int main(int argc, char **argv)
 {
     // Medians of a few repetitions unless the command line asks otherwise, the repetitions of
     // all cases shuffled together so that a busy moment of the machine does not fall on one
-    // surface only. Times are CPU time of the drawing thread.
+    // surface only.
     std::vector<char *> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
@@ -126,30 +134,37 @@ int main(int argc, char **argv)
     for (const QSize size : Sizes)
         for (const Mode mode : Modes)
             for (const auto &[style, reach] : cases())
-                for (const bool fast : {false, true}) {
-                    const std::string name = "batch/" + caseName(mode, style, size, reach) +
-                                             (fast ? "/raster" : "/painter");
+                for (const Drawer drawer :
+                     {Drawer::Painter, Drawer::RasterOneThread, Drawer::Raster}) {
+                    const char *suffix = drawer == Drawer::Painter           ? "/painter"
+                                         : drawer == Drawer::RasterOneThread ? "/raster-1"
+                                                                             : "/raster";
+                    const std::string name = "batch/" + caseName(mode, style, size, reach) + suffix;
                     benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size, reach,
-                                                 fast)
-                        ->Unit(benchmark::kMicrosecond);
+                                                 drawer)
+                        ->Unit(benchmark::kMicrosecond)
+                        ->UseRealTime();
                 }
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-40s %12s %12s %8s\n", "batch (median CPU time)", "QPainter ms", "raster ms",
-                "ratio");
+    std::printf("\n%-40s %12s %12s %12s %8s\n", "batch (median wall time)", "QPainter ms",
+                "1 thread ms", "raster ms", "ratio");
     for (const QSize size : Sizes)
         for (const Mode mode : Modes)
             for (const auto &[style, reach] : cases()) {
                 const std::string name = caseName(mode, style, size, reach);
                 const auto painter = reporter.medians.find("batch/" + name + "/painter");
+                const auto single = reporter.medians.find("batch/" + name + "/raster-1");
                 const auto raster = reporter.medians.find("batch/" + name + "/raster");
-                if (painter == reporter.medians.end() || raster == reporter.medians.end())
+                if (painter == reporter.medians.end() || raster == reporter.medians.end() ||
+                    single == reporter.medians.end())
                     continue;
-                std::printf("%-40s %12.3f %12.3f %7.1fx\n", name.c_str(), painter->second / 1000,
-                            raster->second / 1000, painter->second / raster->second);
+                std::printf("%-40s %12.3f %12.3f %12.3f %7.1fx\n", name.c_str(),
+                            painter->second / 1000, single->second / 1000, raster->second / 1000,
+                            painter->second / raster->second);
             }
     return 0;
 }

@@ -58,6 +58,7 @@ private slots:
     void circlesAroundOrFarFromThePicture();
     void onePixelPicture();
     void reportedAreaHoldsEveryChange();
+    void bandsPutDownTheSamePixels();
 };
 
 void TestRaster::pixelsFromTwips_data()
@@ -214,6 +215,44 @@ void TestRaster::reportedAreaHoldsEveryChange()
         }
         QVERIFY2(changesWithin(before, image, area), qPrintable(QString("primitive %1").arg(i)));
         QVERIFY(area.isEmpty() || image.rect().contains(area));
+    }
+}
+
+// Lines, dashed lines, circles and discs drawn in a band of rows (one band a single row) put
+// down in those rows exactly the pixels drawing on the whole picture puts there, write nothing
+// outside them, and report an area within them that holds their changes.
+void TestRaster::bandsPutDownTheSamePixels()
+{
+    const int bands[][2] = {{0, 9}, {10, 10}, {11, 30}, {31, 47}};
+    QRandomGenerator random(23);
+    QImage whole = blank(64, 48);
+    for (int i = 0; i < 900; ++i) {
+        const QPoint a(random.bounded(-80, 150), random.bounded(-60, 110));
+        const QPoint b(random.bounded(-80, 150), random.bounded(-60, 110));
+        const int radius = random.bounded(60);
+        const QRgb colour = 0xff000000 | random.bounded(0x1000000);
+        const auto dashes = dashPattern(DrawStyle(random.bounded(5)));
+        const DiscSampling sampling = i % 2 ? DiscSampling::RowTops : DiscSampling::PixelCentres;
+        auto draw = [&](const Raster &raster) {
+            switch (i % 3) {
+            case 0:
+                return drawLine(raster, a, b, colour, dashes);
+            case 1:
+                return drawCircle(raster, a, radius, colour, dashes);
+            default:
+                return fillDisc(raster, a, radius, colour, sampling);
+            }
+        };
+        const QImage before = whole.copy();
+        draw(Raster::of(whole));
+        for (const auto &[top, bottom] : bands) {
+            QImage banded = before.copy();
+            const QRect area = draw(Raster::of(banded).band(top, bottom));
+            const QString what = QString("primitive %1, rows %2-%3").arg(i).arg(top).arg(bottom);
+            const QRect rows(0, top, banded.width(), bottom - top + 1);
+            QVERIFY2(changesWithin(before, banded, rows & area), qPrintable(what));
+            QVERIFY2(banded.copy(rows) == whole.copy(rows), qPrintable(what));
+        }
     }
 }
 

@@ -109,6 +109,8 @@ private slots:
     void circlesAndDiscsMatchThePainter();
     void solidBatchIsMirrorSymmetric();
     void dirtyAreaCoversWhatWasDrawn();
+    void bandedBatchesDrawTheSamePicture_data() { batchesMatchThePainter_data(); }
+    void bandedBatchesDrawTheSamePicture();
     void dirtyTilesCoverEveryChangedPixel_data();
     void dirtyTilesCoverEveryChangedPixel();
     void slantedLineDirtiesABandOfTiles();
@@ -316,6 +318,47 @@ void TestRasterSurface::dirtyAreaCoversWhatWasDrawn()
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != BlackRgb)
                 QVERIFY2(dirty.contains(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+}
+
+// Batches drawn by three threads, each in its band of rows, give the picture one thread draws,
+// pixel for pixel: lines, dashes, circles and discs crossing the bands' borders, and batches
+// drawn over earlier ones. Every changed pixel lies in the dirty tiles.
+void TestRasterSurface::bandedBatchesDrawTheSamePicture()
+{
+    QFETCH(int, mode);
+    QFETCH(int, style);
+    QFETCH(int, segments);
+    QFETCH(int, layers);
+    QFETCH(quint64, seed);
+    const std::vector<float> draws = batchStart(segments, layers, Mode(mode), DrawStyle(style));
+    Picture single(Size), banded(Size);
+    RasterSurface singleRaster(single), bandedRaster(banded);
+    singleRaster.setBanding(1, 0);
+    bandedRaster.setBanding(3, 0);
+    BatchingSurface singleBatching(singleRaster), bandedBatching(bandedRaster);
+    FigureState singleFigure, bandedFigure;
+    ScriptedRandom singleRandom(draws, seed), bandedRandom(draws, seed);
+    int bandedBatches = 0;
+    for (int batch = 0; batch < 3; ++batch) {
+        DrawFigures(singleFigure, singleBatching, singleRandom);
+        singleBatching.flush();
+        const QImage before = banded.image().copy();
+        banded.takeDirty();
+        DrawFigures(bandedFigure, bandedBatching, bandedRandom);
+        bandedBatching.flush();
+        QVERIFY(bandedRaster.lastBands() == 0 || bandedRaster.lastBands() == 3);
+        bandedBatches += bandedRaster.lastBands() == 3;
+        QVERIFY2(banded.image() == single.image(), qPrintable(QString("batch %1").arg(batch)));
+        const QRegion dirty = banded.takeDirtyRegion();
+        const QImage &after = banded.image();
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y) && !dirty.contains(QPoint(x, y)))
+                    QFAIL(qPrintable(QString("batch %1: %2,%3 not dirty").arg(batch).arg(x).arg(y)));
+    }
+    // Even the invisible style fills its discs.
+    if (DrawStyle(style) != DrawStyle::Invisible || Mode(mode) == Mode::Discs)
+        QVERIFY(bandedBatches > 0);
 }
 
 void TestRasterSurface::dirtyTilesCoverEveryChangedPixel_data()

@@ -95,6 +95,7 @@ void BatchingSurface::flush()
 
     m_lastDrawn = 0;
     m_sentKnown = false;
+    m_target.beginBatch();
     for (std::size_t i = 0; i < count; ++i) {
         if (!m_keep[i])
             continue;
@@ -106,6 +107,7 @@ void BatchingSurface::flush()
             m_target.line(p.a, p.b, p.c, p.d, p.colour);
         ++m_lastDrawn;
     }
+    m_target.endBatch();
     m_lastSkipped = count - m_lastDrawn;
     m_pending.clear();
     // The target ends in the state the caller last set, as if it had been drawn on directly.

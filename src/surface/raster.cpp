@@ -76,28 +76,34 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     minor += ((first * 64 + (slope > 0 ? 32 : 0) - a1) * slope) >> 6;
     const long long count = end - first;
 
-    const long long majorSize = Steep ? raster.height : raster.width;
-    const unsigned long long minorSize = Steep ? raster.width : raster.height;
+    // The writable range of each axis: every column, and the raster's band of rows.
+    const long long majorLow = Steep ? raster.rowsFrom() : 0;
+    const long long majorHigh = Steep ? raster.rowsTo() : raster.width - 1;
+    const long long minorLow = Steep ? 0 : raster.rowsFrom();
+    const long long minorHigh = Steep ? raster.width - 1 : raster.rowsTo();
+    if (majorLow > majorHigh || minorLow > minorHigh)
+        return {};
     // The pattern starts at the end the line was drawn from; steps before kFrom and from kTo on
-    // lie off the raster along the major axis.
+    // lie outside that range along the major axis.
     const long long major0 = reversed ? end - 1 : first;
     const long long majorStep = reversed ? -1 : 1;
-    const long long kFrom = std::max(0LL, reversed ? major0 - (majorSize - 1) : -major0);
-    const long long kTo = std::min(count, reversed ? major0 + 1 : majorSize - major0);
+    const long long kFrom = std::max(0LL, reversed ? major0 - majorHigh : majorLow - major0);
+    const long long kTo = std::min(count, reversed ? major0 - majorLow + 1 : majorHigh - major0 + 1);
     if (kFrom >= kTo)
         return {};
     const long long valueStep = reversed ? -slope : slope;
     const long long valueAt0 = reversed ? minor + (count - 1) * slope : minor;
-    // The steps whose minor coordinate, value >> 16, is on the raster too.
-    const long long valueMax = (long long)(minorSize << 16) - 1;
+    // The steps whose minor coordinate, value >> 16, is within its range too.
+    const long long valueMin = minorLow << 16;
+    const long long valueMax = ((minorHigh + 1) << 16) - 1;
     long long kStart = kFrom, kEnd = kTo - 1;
     if (valueStep > 0) {
-        kStart = std::max(kStart, ceilDiv(-valueAt0, valueStep));
+        kStart = std::max(kStart, ceilDiv(valueMin - valueAt0, valueStep));
         kEnd = std::min(kEnd, floorDiv(valueMax - valueAt0, valueStep));
     } else if (valueStep < 0) {
         kStart = std::max(kStart, ceilDiv(valueAt0 - valueMax, -valueStep));
-        kEnd = std::min(kEnd, floorDiv(valueAt0, -valueStep));
-    } else if (valueAt0 < 0 || valueAt0 > valueMax) {
+        kEnd = std::min(kEnd, floorDiv(valueAt0 - valueMin, -valueStep));
+    } else if (valueAt0 < valueMin || valueAt0 > valueMax) {
         return {};
     }
     if (kStart > kEnd)
@@ -187,6 +193,14 @@ Raster Raster::of(QImage &image)
 {
     return Raster{reinterpret_cast<std::uint32_t *>(image.bits()), image.bytesPerLine() / 4,
                   image.width(), image.height()};
+}
+
+Raster Raster::band(int top, int bottom) const
+{
+    Raster confined = *this;
+    confined.firstRow = std::max(firstRow, top);
+    confined.lastRow = std::min(lastRow, bottom);
+    return confined;
 }
 
 int pixelFromTwips(double twips, double pixelsPerTwip)
@@ -282,8 +296,8 @@ QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour, Dis
     // edge, 2 (y - cy), or at its middle, 2 (y - cy) + 1. The pixel is filled when
     // u^2 + v^2 < 4 r^2, which never ties since u is odd.
     const long long rowShift = sampling == DiscSampling::PixelCentres ? 1 : 0;
-    const long long top = std::max(cy - r, 0LL);
-    const long long bottom = std::min(cy + r, raster.height - 1LL);
+    const long long top = std::max<long long>(cy - r, raster.rowsFrom());
+    const long long bottom = std::min<long long>(cy + r, raster.rowsTo());
     Bounds bounds;
     for (long long y = top; y <= bottom; ++y) {
         const long long v = 2 * (y - cy) + rowShift;

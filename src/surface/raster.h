@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <climits>
 #include <cstdint>
 #include <span>
 
@@ -16,9 +17,18 @@ struct Raster
     qsizetype stride = 0; // pixels from one row to the next
     int width = 0;
     int height = 0;
+    // The rows that may be written, firstRow to lastRow. Drawing confined to a band of rows puts
+    // down exactly the pixels drawing on the whole raster puts in those rows (the geometry is
+    // always that of the whole raster), and reads and writes no pixel outside them.
+    int firstRow = 0;
+    int lastRow = INT_MAX;
 
     // The pixels of a 32-bit image (RGB32 or ARGB32), which must outlive the raster.
     static Raster of(QImage &image);
+    // The same pixels, confined to the rows top to bottom.
+    Raster band(int top, int bottom) const;
+    int rowsFrom() const { return firstRow < 0 ? 0 : firstRow; }
+    int rowsTo() const { return lastRow < height - 1 ? lastRow : height - 1; }
 };
 
 // Device coordinates are pulled in to this range, so the arithmetic below never overflows.

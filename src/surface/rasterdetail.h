@@ -38,7 +38,7 @@ struct Bounds
 
 inline bool inside(const Raster &raster, long long x, long long y)
 {
-    return x >= 0 && y >= 0 && x < raster.width && y < raster.height;
+    return x >= 0 && x < raster.width && y >= raster.rowsFrom() && y <= raster.rowsTo();
 }
 
 // Cuts the line to the box [left, right] x [top, bottom]; false when nothing of it is left.

@@ -1,26 +1,55 @@
 #include "rastersurface.h"
 
+#include "bandpool.h"
 #include "dashes.h"
-#include "raster.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 
 namespace prismora {
+
+namespace {
+
+// Below this many pixels a batch costs less than waking the helpers and waiting for them.
+constexpr long long DefaultMinPixels = 150'000;
+constexpr int MaxBands = 4;
+// Bands thinner than this would leave each thread stepping through every shape for little.
+constexpr int MinBandRows = 64;
+
+int defaultBands()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, MaxBands);
+}
+
+} // namespace
+
+RasterSurface::RasterSurface(Picture &picture)
+    : m_picture(picture), m_bands(defaultBands()), m_minPixels(DefaultMinPixels)
+{
+}
+
+RasterSurface::~RasterSurface() = default;
 
 int RasterSurface::toPixels(double twips) const
 {
     return pixelFromTwips(twips, m_picture.pixelsPerTwip());
 }
 
+void RasterSurface::clear()
+{
+    m_held.clear(); // painted over anyway
+    m_picture.clear();
+}
+
 void RasterSurface::line(double x1, double y1, double x2, double y2, Colour colour)
 {
     if (m_drawStyle == DrawStyle::Invisible)
         return;
-    const QPoint from(toPixels(x1), toPixels(y1));
-    const QPoint to(toPixels(x2), toPixels(y2));
-    m_picture.markDirtyLine(
-        drawLine(Raster::of(m_picture.image()), from, to, toRgb(colour), dashPattern(m_drawStyle)),
-        from, to);
+    put({Shape::Line, QPoint(toPixels(x1), toPixels(y1)), QPoint(toPixels(x2), toPixels(y2)), 0,
+         toRgb(colour), dashPattern(m_drawStyle), DiscSampling::RowTops});
 }
 
 void RasterSurface::circle(double x, double y, double radius, Colour colour)
@@ -33,14 +62,121 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
     // Inside solid keeps the whole outline within the radius.
     if (m_drawStyle == DrawStyle::InsideSolid)
         r = std::max(0, r - 1);
-    const Raster raster = Raster::of(m_picture.image());
+    const std::span<const int> dashes = dashPattern(m_drawStyle);
     if (filled)
-        m_picture.markDirty(fillDisc(
-            raster, centre, r, toRgb(m_fillColour),
-            dashPattern(m_drawStyle).empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres));
+        put({Shape::Disc, centre, centre, r, toRgb(m_fillColour), {},
+             dashes.empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres});
     if (m_drawStyle != DrawStyle::Invisible)
-        m_picture.markDirtyCircle(
-            drawCircle(raster, centre, r, toRgb(colour), dashPattern(m_drawStyle)), centre, r);
+        put({Shape::Outline, centre, centre, r, toRgb(colour), dashes, DiscSampling::RowTops});
+}
+
+void RasterSurface::put(const Shape &shape)
+{
+    if (m_holding)
+        m_held.push_back(shape);
+    else
+        markChanged(shape, draw(shape, Raster::of(m_picture.image())));
+}
+
+QRect RasterSurface::draw(const Shape &shape, const Raster &raster) const
+{
+    switch (shape.kind) {
+    case Shape::Line:
+        return drawLine(raster, shape.a, shape.b, shape.colour, shape.dashes);
+    case Shape::Outline:
+        return drawCircle(raster, shape.a, shape.radius, shape.colour, shape.dashes);
+    case Shape::Disc:
+        return fillDisc(raster, shape.a, shape.radius, shape.colour, shape.sampling);
+    }
+    return {};
+}
+
+void RasterSurface::markChanged(const Shape &shape, const QRect &changed)
+{
+    if (changed.isEmpty())
+        return;
+    switch (shape.kind) {
+    case Shape::Line:
+        m_picture.markDirtyLine(changed, shape.a, shape.b);
+        break;
+    case Shape::Outline:
+        m_picture.markDirtyCircle(changed, shape.a, shape.radius);
+        break;
+    case Shape::Disc:
+        m_picture.markDirty(changed);
+        break;
+    }
+}
+
+long long RasterSurface::estimatedPixels(const Shape &shape) const
+{
+    const QSize size = m_picture.visibleSize();
+    const long long across = size.width() + size.height();
+    const long long r = shape.radius;
+    switch (shape.kind) {
+    case Shape::Line:
+        return std::min<long long>(
+            std::max(std::abs(qint64(shape.b.x()) - shape.a.x()),
+                     std::abs(qint64(shape.b.y()) - shape.a.y())),
+            across);
+    case Shape::Outline:
+        return std::min(7 * r, 2 * across);
+    case Shape::Disc:
+        return std::min(3 * r * r, (long long)size.width() * size.height()) / 8;
+    }
+    return 0;
+}
+
+void RasterSurface::beginBatch()
+{
+    m_holding = true;
+}
+
+void RasterSurface::endBatch()
+{
+    m_holding = false;
+    std::vector<Shape> shapes;
+    shapes.swap(m_held);
+    // Handed back empty afterwards, so the next batch reuses its room.
+    const auto handBack = qScopeGuard([&] {
+        shapes.clear();
+        m_held.swap(shapes);
+    });
+    const Raster raster = Raster::of(m_picture.image());
+    long long pixels = 0;
+    for (const Shape &shape : shapes)
+        pixels += estimatedPixels(shape);
+    const int rows = m_picture.visibleSize().height();
+    const int bands = pixels < m_minPixels ? 1 : std::min(m_bands, std::max(1, rows / MinBandRows));
+    m_lastBands = shapes.empty() ? 0 : bands;
+    if (bands <= 1) {
+        for (const Shape &shape : shapes)
+            markChanged(shape, draw(shape, raster));
+        return;
+    }
+    if (!m_pool || m_pool->capacity() < bands)
+        m_pool = std::make_unique<BandPool>(bands - 1);
+    // Each band keeps what each shape changed in it; the picture's dirty area is only touched
+    // here, on the calling thread, once every band is done.
+    std::vector<QRect> changed(shapes.size() * std::size_t(bands));
+    m_pool->run(bands, [&](int band) {
+        const int top = int(qint64(rows) * band / bands);
+        const int bottom = band == bands - 1 ? raster.height - 1
+                                             : int(qint64(rows) * (band + 1) / bands) - 1;
+        const Raster part = raster.band(top, bottom);
+        QRect *out = changed.data() + std::size_t(band) * shapes.size();
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            out[i] = draw(shapes[i], part);
+    });
+    for (int band = 0; band < bands; ++band)
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            markChanged(shapes[i], changed[std::size_t(band) * shapes.size() + i]);
+}
+
+void RasterSurface::setBanding(int bands, long long minPixels)
+{
+    m_bands = std::clamp(bands, 1, 16);
+    m_minPixels = std::max(0LL, minPixels);
 }
 
 } // namespace prismora

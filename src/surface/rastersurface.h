@@ -1,21 +1,34 @@
 #pragma once
 
 #include "picture.h"
+#include "raster.h"
 #include "surface.h"
 
+#include <memory>
+#include <span>
+#include <vector>
+
 namespace prismora {
+
+class BandPool;
 
 // Draws on a Picture with the program's own rasteriser, writing straight into the image's
 // pixels: the same one-pixel aliased lines, dash patterns and circles as PainterSurface, at a
 // fraction of the cost.
+//
+// Between beginBatch() and endBatch() the drawing is held back; a large batch is then drawn by
+// several threads at once, each confined to its own band of rows and drawing the whole batch in
+// its order there, which puts down the very same pixels. The calling thread takes part and
+// endBatch() returns when the picture is complete.
 class RasterSurface : public Surface
 {
 public:
-    explicit RasterSurface(Picture &picture) : m_picture(picture) {}
+    explicit RasterSurface(Picture &picture);
+    ~RasterSurface() override;
 
     double scaleWidth() const override { return m_picture.scaleWidth(); }
     double scaleHeight() const override { return m_picture.scaleHeight(); }
-    void clear() override { m_picture.clear(); }
+    void clear() override;
 
     void setDrawStyle(DrawStyle style) override { m_drawStyle = style; }
     void setFillStyle(FillStyle style) override { m_fillStyle = style; }
@@ -24,13 +37,43 @@ public:
     void line(double x1, double y1, double x2, double y2, Colour colour) override;
     void circle(double x, double y, double radius, Colour colour) override;
 
+    void beginBatch() override;
+    void endBatch() override;
+
+    // Up to `bands` threads draw a batch whose pixels are estimated at `minPixels` or more;
+    // smaller ones are drawn on the calling thread alone. One band draws every batch there.
+    void setBanding(int bands, long long minPixels);
+    // How many bands drew the last batch.
+    int lastBands() const { return m_lastBands; }
+
 private:
+    struct Shape
+    {
+        enum Kind { Line, Outline, Disc } kind;
+        QPoint a, b; // line ends; a circle's centre
+        int radius;
+        QRgb colour;
+        std::span<const int> dashes;
+        DiscSampling sampling;
+    };
+
     int toPixels(double twips) const;
+    void put(const Shape &shape);
+    QRect draw(const Shape &shape, const Raster &raster) const;
+    void markChanged(const Shape &shape, const QRect &changed);
+    long long estimatedPixels(const Shape &shape) const;
 
     Picture &m_picture;
     DrawStyle m_drawStyle = DrawStyle::Solid;
     FillStyle m_fillStyle = FillStyle::Transparent;
     Colour m_fillColour = Black;
+
+    bool m_holding = false;
+    std::vector<Shape> m_held;
+    int m_bands;
+    long long m_minPixels;
+    int m_lastBands = 0;
+    std::unique_ptr<BandPool> m_pool;
 };
 
 } // namespace prismora

@@ -46,6 +46,11 @@ public:
 
     virtual void line(double x1, double y1, double x2, double y2, Colour colour) = 0;
     virtual void circle(double x, double y, double radius, Colour colour) = 0;
+
+    // The drawing between these two may be held back until endBatch(), which puts it all down
+    // in its order. A surface that draws at once ignores them.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
 };
 
 } // namespace prismora
