@@ -320,7 +320,7 @@ void TestRasterSurface::dirtyAreaCoversWhatWasDrawn()
                 QVERIFY2(dirty.contains(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
 }
 
-// Batches drawn by three threads, each in its band of rows, give the picture one thread draws,
+// Batches drawn by three threads in six bands of rows give the picture one thread draws,
 // pixel for pixel: lines, dashes, circles and discs crossing the bands' borders, and batches
 // drawn over earlier ones. Every changed pixel lies in the dirty tiles.
 void TestRasterSurface::bandedBatchesDrawTheSamePicture()
@@ -346,8 +346,8 @@ void TestRasterSurface::bandedBatchesDrawTheSamePicture()
         banded.takeDirty();
         DrawFigures(bandedFigure, bandedBatching, bandedRandom);
         bandedBatching.flush();
-        QVERIFY(bandedRaster.lastBands() == 0 || bandedRaster.lastBands() == 3);
-        bandedBatches += bandedRaster.lastBands() == 3;
+        QVERIFY(bandedRaster.lastBands() == 0 || bandedRaster.lastBands() == 6);
+        bandedBatches += bandedRaster.lastBands() == 6;
         QVERIFY2(banded.image() == single.image(), qPrintable(QString("batch %1").arg(batch)));
         const QRegion dirty = banded.takeDirtyRegion();
         const QImage &after = banded.image();

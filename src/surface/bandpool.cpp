@@ -7,7 +7,7 @@ namespace prismora {
 BandPool::BandPool(int helpers)
 {
     for (int i = 0; i < std::max(0, helpers); ++i)
-        m_threads.emplace_back([this, i] { serve(i + 1); });
+        m_threads.emplace_back([this] { serve(); });
 }
 
 BandPool::~BandPool()
@@ -23,23 +23,37 @@ BandPool::~BandPool()
 
 void BandPool::run(int parts, const std::function<void(int)> &job)
 {
-    parts = std::clamp(parts, 1, capacity());
-    {
-        const std::lock_guard lock(m_mutex);
-        m_job = &job;
-        m_parts = parts;
-        m_running = parts - 1;
-        ++m_round;
-    }
-    if (parts > 1)
-        m_wake.notify_all();
-    job(0);
+    if (parts <= 0)
+        return;
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_running == 0; });
+    m_job = &job;
+    m_parts = parts;
+    m_nextPart = 0;
+    m_unfinished = parts;
+    const unsigned round = ++m_round;
+    if (parts > 1 && !m_threads.empty())
+        m_wake.notify_all();
+    takeParts(lock, round);
+    m_done.wait(lock, [this] { return m_unfinished == 0; });
     m_job = nullptr;
 }
 
-void BandPool::serve(int part)
+void BandPool::takeParts(std::unique_lock<std::mutex> &lock, unsigned round)
+{
+    // A round ends only when all its parts have finished, so a part taken here belongs to the
+    // round its job pointer was read in.
+    while (m_round == round && m_nextPart < m_parts) {
+        const int part = m_nextPart++;
+        const std::function<void(int)> &job = *m_job;
+        lock.unlock();
+        job(part);
+        lock.lock();
+        if (--m_unfinished == 0)
+            m_done.notify_one();
+    }
+}
+
+void BandPool::serve()
 {
     unsigned seen = 0;
     std::unique_lock lock(m_mutex);
@@ -48,15 +62,7 @@ void BandPool::serve(int part)
         if (m_stopping)
             return;
         seen = m_round;
-        // A round with fewer parts leaves this helper idle; run() does not wait for it.
-        if (part >= m_parts)
-            continue;
-        const std::function<void(int)> &job = *m_job;
-        lock.unlock();
-        job(part);
-        lock.lock();
-        if (--m_running == 0)
-            m_done.notify_one();
+        takeParts(lock, seen);
     }
 }
 

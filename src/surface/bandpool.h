@@ -9,7 +9,9 @@
 namespace prismora {
 
 // A few threads kept waiting for work, so that a large batch can be drawn in several bands of
-// rows at once without starting a thread each time.
+// rows at once without starting a thread each time. The calling thread takes parts too, and any
+// part no helper has started when it runs out of its own, so a helper that the system does not
+// get round to running (all cores busy) costs little more than the parts' own work.
 class BandPool
 {
 public:
@@ -18,22 +20,25 @@ public:
     BandPool(const BandPool &) = delete;
     BandPool &operator=(const BandPool &) = delete;
 
-    // The most parts run() takes: the helpers and the calling thread.
-    int capacity() const { return int(m_threads.size()) + 1; }
+    int helpers() const { return int(m_threads.size()); }
 
-    // Runs job(0) .. job(parts - 1) at once, part 0 on the calling thread; returns when all of
-    // them have finished. The job must not throw.
+    // Runs job(0) .. job(parts - 1), each part on whichever thread takes it first; returns when
+    // all of them have finished. The job must not throw.
     void run(int parts, const std::function<void(int)> &job);
 
 private:
-    void serve(int part);
+    void serve();
+    // Takes and runs parts of the current round until none is left; the lock is held on entry
+    // and on return.
+    void takeParts(std::unique_lock<std::mutex> &lock, unsigned round);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
     const std::function<void(int)> *m_job = nullptr;
     int m_parts = 0;
-    int m_running = 0;
+    int m_nextPart = 0;
+    int m_unfinished = 0;
     unsigned m_round = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;

@@ -163,16 +163,28 @@ void Picture::markDirtyLine(const QRect &changed, QPoint from, QPoint to)
         return;
     }
     const double slope = (minor(to) - minor(from)) / (major(to) - major(from));
-    // One stretch of the major axis per tile, with the minor range the line covers there.
+    // One stretch of the major axis per tile, with the minor range the line covers there. The
+    // ranges are cut to the area, which lies on the picture, so truncating to int rounds
+    // outwards where it matters.
     for (int start = majorFirst; start <= majorLast;) {
         const int stop = std::min(majorLast, (start / DirtyTile + 1) * DirtyTile - 1);
-        const double b1 = minor(from) + (start - major(from)) * slope;
-        const double b2 = minor(from) + (stop - major(from)) * slope;
-        const int low = std::max(minorFirst, int(std::floor(std::min(b1, b2) - Margin)));
-        const int high = std::min(minorLast, int(std::ceil(std::max(b1, b2) + Margin)));
-        if (low <= high)
-            markTiles(steep ? QRect(QPoint(low, start), QPoint(high, stop))
-                            : QRect(QPoint(start, low), QPoint(stop, high)));
+        double b1 = minor(from) + (start - major(from)) * slope;
+        double b2 = b1 + (stop - start) * slope;
+        if (b1 > b2)
+            std::swap(b1, b2);
+        const int low = std::max(minorFirst, int(b1 - Margin));
+        const int high = std::min(minorLast, int(b2 + Margin) + 1);
+        if (low <= high) {
+            const int along = start / DirtyTile;
+            if (steep) {
+                auto *tiles = m_dirtyTiles.data() + std::size_t(along) * std::size_t(m_tileColumns);
+                std::fill(tiles + low / DirtyTile, tiles + high / DirtyTile + 1, 1);
+            } else {
+                for (int row = low / DirtyTile; row <= high / DirtyTile; ++row)
+                    m_dirtyTiles[std::size_t(row) * std::size_t(m_tileColumns) + std::size_t(along)] =
+                        1;
+            }
+        }
         start = stop + 1;
     }
 }

@@ -15,19 +15,22 @@ namespace {
 
 // Below this many pixels a batch costs less than waking the helpers and waiting for them.
 constexpr long long DefaultMinPixels = 150'000;
-constexpr int MaxBands = 4;
+constexpr int MaxThreads = 4;
+// Bands per thread: the threads share them out as they go, so one that starts late or is held
+// up leaves its bands to the others.
+constexpr int BandsPerThread = 2;
 // Bands thinner than this would leave each thread stepping through every shape for little.
 constexpr int MinBandRows = 64;
 
-int defaultBands()
+int defaultThreads()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, MaxBands);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, MaxThreads);
 }
 
 } // namespace
 
 RasterSurface::RasterSurface(Picture &picture)
-    : m_picture(picture), m_bands(defaultBands()), m_minPixels(DefaultMinPixels)
+    : m_picture(picture), m_threads(defaultThreads()), m_minPixels(DefaultMinPixels)
 {
 }
 
@@ -147,15 +150,17 @@ void RasterSurface::endBatch()
     for (const Shape &shape : shapes)
         pixels += estimatedPixels(shape);
     const int rows = m_picture.visibleSize().height();
-    const int bands = pixels < m_minPixels ? 1 : std::min(m_bands, std::max(1, rows / MinBandRows));
+    const int bands = pixels < m_minPixels || m_threads <= 1
+                          ? 1
+                          : std::min(m_threads * BandsPerThread, std::max(1, rows / MinBandRows));
     m_lastBands = shapes.empty() ? 0 : bands;
     if (bands <= 1) {
         for (const Shape &shape : shapes)
             markChanged(shape, draw(shape, raster));
         return;
     }
-    if (!m_pool || m_pool->capacity() < bands)
-        m_pool = std::make_unique<BandPool>(bands - 1);
+    if (!m_pool || m_pool->helpers() != m_threads - 1)
+        m_pool = std::make_unique<BandPool>(m_threads - 1);
     // Each band keeps what each shape changed in it; the picture's dirty area is only touched
     // here, on the calling thread, once every band is done.
     std::vector<QRect> changed(shapes.size() * std::size_t(bands));
@@ -173,9 +178,9 @@ void RasterSurface::endBatch()
             markChanged(shapes[i], changed[std::size_t(band) * shapes.size() + i]);
 }
 
-void RasterSurface::setBanding(int bands, long long minPixels)
+void RasterSurface::setBanding(int threads, long long minPixels)
 {
-    m_bands = std::clamp(bands, 1, 16);
+    m_threads = std::clamp(threads, 1, 16);
     m_minPixels = std::max(0LL, minPixels);
 }
 

@@ -40,9 +40,11 @@ public:
     void beginBatch() override;
     void endBatch() override;
 
-    // Up to `bands` threads draw a batch whose pixels are estimated at `minPixels` or more;
-    // smaller ones are drawn on the calling thread alone. One band draws every batch there.
-    void setBanding(int bands, long long minPixels);
+    // Up to `threads` threads (the calling one among them) draw a batch whose pixels are
+    // estimated at `minPixels` or more, in twice as many bands; smaller ones are drawn on the
+    // calling thread alone, as every batch is with one thread. By default one thread per core,
+    // up to four.
+    void setBanding(int threads, long long minPixels);
     // How many bands drew the last batch.
     int lastBands() const { return m_lastBands; }
 
@@ -70,7 +72,7 @@ private:
 
     bool m_holding = false;
     std::vector<Shape> m_held;
-    int m_bands;
+    int m_threads; // drawing a large batch, the calling one among them
     long long m_minPixels;
     int m_lastBands = 0;
     std::unique_ptr<BandPool> m_pool;
