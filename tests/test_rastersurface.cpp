@@ -354,7 +354,8 @@ void TestRasterSurface::bandedBatchesDrawTheSamePicture()
         for (int y = 0; y < after.height(); ++y)
             for (int x = 0; x < after.width(); ++x)
                 if (before.pixel(x, y) != after.pixel(x, y) && !dirty.contains(QPoint(x, y)))
-                    QFAIL(qPrintable(QString("batch %1: %2,%3 not dirty").arg(batch).arg(x).arg(y)));
+                    QFAIL(
+                        qPrintable(QString("batch %1: %2,%3 not dirty").arg(batch).arg(x).arg(y)));
     }
     // Even the invisible style fills its discs.
     if (DrawStyle(style) != DrawStyle::Invisible || Mode(mode) == Mode::Discs)

@@ -181,8 +181,8 @@ void Picture::markDirtyLine(const QRect &changed, QPoint from, QPoint to)
                 std::fill(tiles + low / DirtyTile, tiles + high / DirtyTile + 1, 1);
             } else {
                 for (int row = low / DirtyTile; row <= high / DirtyTile; ++row)
-                    m_dirtyTiles[std::size_t(row) * std::size_t(m_tileColumns) + std::size_t(along)] =
-                        1;
+                    m_dirtyTiles[std::size_t(row) * std::size_t(m_tileColumns) +
+                                 std::size_t(along)] = 1;
             }
         }
         start = stop + 1;

@@ -88,7 +88,8 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     const long long major0 = reversed ? end - 1 : first;
     const long long majorStep = reversed ? -1 : 1;
     const long long kFrom = std::max(0LL, reversed ? major0 - majorHigh : majorLow - major0);
-    const long long kTo = std::min(count, reversed ? major0 - majorLow + 1 : majorHigh - major0 + 1);
+    const long long kTo =
+        std::min(count, reversed ? major0 - majorLow + 1 : majorHigh - major0 + 1);
     if (kFrom >= kTo)
         return {};
     const long long valueStep = reversed ? -slope : slope;

@@ -66,9 +66,10 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
     if (m_drawStyle == DrawStyle::InsideSolid)
         r = std::max(0, r - 1);
     const std::span<const int> dashes = dashPattern(m_drawStyle);
+    const DiscSampling sampling =
+        dashes.empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres;
     if (filled)
-        put({Shape::Disc, centre, centre, r, toRgb(m_fillColour), {},
-             dashes.empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres});
+        put({Shape::Disc, centre, centre, r, toRgb(m_fillColour), {}, sampling});
     if (m_drawStyle != DrawStyle::Invisible)
         put({Shape::Outline, centre, centre, r, toRgb(colour), dashes, DiscSampling::RowTops});
 }
@@ -118,10 +119,9 @@ long long RasterSurface::estimatedPixels(const Shape &shape) const
     const long long r = shape.radius;
     switch (shape.kind) {
     case Shape::Line:
-        return std::min<long long>(
-            std::max(std::abs(qint64(shape.b.x()) - shape.a.x()),
-                     std::abs(qint64(shape.b.y()) - shape.a.y())),
-            across);
+        return std::min<long long>(std::max(std::abs(qint64(shape.b.x()) - shape.a.x()),
+                                            std::abs(qint64(shape.b.y()) - shape.a.y())),
+                                   across);
     case Shape::Outline:
         return std::min(7 * r, 2 * across);
     case Shape::Disc:
@@ -166,8 +166,8 @@ void RasterSurface::endBatch()
     std::vector<QRect> changed(shapes.size() * std::size_t(bands));
     m_pool->run(bands, [&](int band) {
         const int top = int(qint64(rows) * band / bands);
-        const int bottom = band == bands - 1 ? raster.height - 1
-                                             : int(qint64(rows) * (band + 1) / bands) - 1;
+        const int bottom =
+            band == bands - 1 ? raster.height - 1 : int(qint64(rows) * (band + 1) / bands) - 1;
         const Raster part = raster.band(top, bottom);
         QRect *out = changed.data() + std::size_t(band) * shapes.size();
         for (std::size_t i = 0; i < shapes.size(); ++i)
