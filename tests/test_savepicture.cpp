@@ -297,6 +297,7 @@ void SavePictureTest::command()
     fixture.environment->saveAnswers = {SaveChoice{folder.filePath(chosen), filter}};
 
     fixture.action("o3")->trigger();
+    QVERIFY(fixture.waitForSaves());
 
     QCOMPARE(fixture.environment->saveFilters,
              QStringList{"Bmp (*.bmp)|*.bmp|Gif (*.gif)|*.gif|Jpeg (*.jpeg;*.jpg;*.jpe;*.jfif)|"
@@ -346,6 +347,7 @@ void SavePictureTest::savesThePictureOfTheMomentOfTheCommand()
     const QString path = folder.filePath("moment.png");
     fixture.environment->saveAnswers = {SaveChoice{path, 4}};
     fixture.action("o3")->trigger();
+    QVERIFY(fixture.waitForSaves());
     QVERIFY(picture.snapshot() != atCommand);
     QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), atCommand);
 }
@@ -385,22 +387,32 @@ void SavePictureTest::failedSave()
     fixture.window.picture().resize(QSize(200, 150));
     fixture.setRunning();
     fixture.environment->saveAnswers = {SaveChoice{path, 0}};
+    QThread *messageThread = nullptr;
+    fixture.environment->whileOpen = [&messageThread] { messageThread = QThread::currentThread(); };
     {
-        std::optional<WithoutFileAdminRights> asUser;
         std::optional<FileSizeLimit> nearlyFull;
         if (tag == "unwritable folder") {
             QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner |
                                                       QFile::ReadOther | QFile::ExeOther));
-            asUser.emplace();
+            // The picture is written on the saver's thread: that is where the rights go.
+            fixture.commands->pictureSaver().setWriter([](const QImage &image, const QString &to,
+                                                          PictureFormat format,
+                                                          const PictureMetadata &metadata) {
+                const WithoutFileAdminRights asUser;
+                return writePicture(image, to, format, metadata);
+            });
         }
         if (tag == "disk full")
             nearlyFull.emplace(4096);
         fixture.action("o3")->trigger();
+        QVERIFY(fixture.waitForSaves());
     }
     QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const auto &messages = fixture.environment->messages;
     QCOMPARE(messages.size(), 1);
+    // Message boxes belong to the window's thread, not the one that wrote the picture.
+    QCOMPARE(messageThread, qApp->thread());
     QCOMPARE(messages[0].icon, MessageIcon::Warning);
     QCOMPARE(messages[0].title, QString("prismora Ver. 2.2"));
     QVERIFY2(

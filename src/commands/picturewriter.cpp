@@ -208,6 +208,11 @@ std::optional<QString> writePicture(const QImage &image, const QString &path, Pi
         return std::nullopt;
     }
 
+    // Replacing a file goes through its folder, which would pass over the file's own
+    // protection: a file nobody may write to is kept, whoever saves.
+    if (target.isFile() && !(target.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("The file is read-only.");
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
