@@ -1,5 +1,6 @@
 #include "commandsfixture.h"
 #include "picture.h"
+#include "picturefiles.h"
 #include "picturewriter.h"
 
 #include <QBuffer>
@@ -55,53 +56,6 @@ QImage flatPicture(QSize size = QSize(64, 48))
     painter.drawEllipse(QRect(QPoint(10, 8), size / 2));
     painter.fillRect(QRect(size.width() / 2, 4, 16, 12), QColor(1, 2, 3));
     return image;
-}
-
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 1e9;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * x.width() * x.height());
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray formatName(PictureFormat format)
-{
-    static const QHash<PictureFormat, QByteArray> names = {{PictureFormat::Bmp, "bmp"},
-                                                           {PictureFormat::Gif, "gif"},
-                                                           {PictureFormat::Jpeg, "jpeg"},
-                                                           {PictureFormat::Tiff, "tiff"},
-                                                           {PictureFormat::Png, "png"}};
-    return names.value(format);
-}
-
-// What the file's own bytes say it is.
-QByteArray decodedFormat(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.format();
 }
 
 // Takes away root's right to write anywhere, for the current thread's file access, so that a

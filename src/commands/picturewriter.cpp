@@ -208,8 +208,8 @@ std::optional<QString> writePicture(const QImage &image, const QString &path, Pi
         return std::nullopt;
     }
 
-    // Replacing a file goes through its folder, which would pass over the file's own
-    // protection: a file nobody may write to is kept, whoever saves.
+    // Replacing a file only needs a writable folder, which would pass over the file's own
+    // protection: a file its owner made read-only is kept, whoever saves.
     if (target.isFile() && !(target.permissions() & QFileDevice::WriteOwner))
         return QStringLiteral("The file is read-only.");
 
