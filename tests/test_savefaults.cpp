@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using namespace prismora;
 
 // Saving where the file system makes it hard: awkward names, links, read-only files and very
@@ -81,6 +83,8 @@ void SaveFaultsTest::awkwardTargets_data()
                                            << "";
     QTest::newRow("onto a file link") << "shot.gif" << 0 << "real.gif"
                                       << "";
+    QTest::newRow("pipe that nothing reads") << "pipe.png" << 4 << ""
+                                             << "Nothing is reading";
     QTest::newRow("read-only file") << "kept.bmp" << 0 << ""
                                     << "read-only";
     QTest::newRow("read-only file behind a link") << "ro-link.png" << 0 << ""
@@ -102,6 +106,8 @@ void SaveFaultsTest::awkwardTargets()
     } else if (tag == "onto a file link") {
         writeFile(folder.filePath("real.gif"), "the picture saved before");
         QVERIFY(QFile::link("real.gif", folder.filePath("shot.gif")));
+    } else if (tag == "pipe that nothing reads") {
+        QCOMPARE(mkfifo(QFile::encodeName(folder.filePath("pipe.png")).constData(), 0600), 0);
     } else if (tag.startsWith("read-only")) {
         const QString kept = folder.filePath(tag.endsWith("link") ? "kept.png" : "kept.bmp");
         writeFile(kept, "the picture saved before");
