@@ -9,6 +9,7 @@ packages=(
   libgif-dev
   libbenchmark-dev
   xvfb openbox xdotool x11-utils imagemagick
+  desktop-file-utils appstream libxml2-utils dpkg-dev file
   qt6-qpa-plugins
 )
 

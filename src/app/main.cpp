@@ -1,7 +1,10 @@
 #include "commands.h"
 #include "mainwindow.h"
+#include "menucommands.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,20 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         g_defaultHandler(type, context, message);
 }
 
+// Help > Website opens the manual installed with the program. A package is built for one
+// installation prefix and installed under another, so when the manual is not where the build put
+// it, it is looked for where it lies relative to the installed binary.
+void findMovedManual(prismora::MenuCommands &commands)
+{
+    const QUrl configured(QStringLiteral(PRISMORA_WEBSITE_URL));
+    if (!configured.isLocalFile() || QFileInfo::exists(configured.toLocalFile()))
+        return;
+    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
+                                           QStringLiteral(PRISMORA_MANUAL_FROM_BINDIR));
+    if (QFileInfo::exists(beside))
+        commands.setManualLocation(QUrl::fromLocalFile(beside), {});
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -41,9 +58,11 @@ int main(int argc, char *argv[])
     g_defaultHandler = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_defaultHandler);
+    // Lets the desktop match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PRISMORA_APP_ID));
 
     prismora::MainWindow window;
-    prismora::installCommands(window);
+    findMovedManual(prismora::installCommands(window));
     window.Load();
     return app.exec();
 }

@@ -20,14 +20,25 @@ trap cleanup EXIT
 
 start_x() {
   local size=${1:-1280x800}
-  local n
+  local n up=
   for n in $(seq 60 99); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
+    local xvfb=$!
+    for _ in $(seq 50); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then up=1; break; fi
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -n "$up" ]; then
+      X_PIDS+=("$xvfb")
+      break
+    fi
+    # Another server took this display first: try the next one.
+    kill "$xvfb" 2>/dev/null || true
   done
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
-  X_PIDS+=($!)
+  [ -n "$up" ] || fail "no X server could be started"
   export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >"$WORK_DIR/openbox.log" 2>&1 &
   X_PIDS+=($!)
   sleep 0.5

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installs prismora into a temporary root (DESTDIR, prefix /usr) and checks that every file a user's
+# system receives is in its place, with nothing missing and nothing extra.
+#
+#   layout.sh BUILD_DIR STAGE_DIR APP_ID VERSION
+# The installed tree stays in STAGE_DIR for the validator tests that follow.
+set -euo pipefail
+build=$1 stage=$2 id=$3 version=$4
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+rm -rf "$stage"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+
+icon_sizes=(16 22 24 32 48 64 128 256)
+expected=(
+  usr/bin/prismora
+  "usr/share/applications/$id.desktop"
+  "usr/share/metainfo/$id.metainfo.xml"
+  usr/share/doc/prismora/manual/index.html
+  usr/share/doc/prismora/manual/screenshot.png
+)
+for size in "${icon_sizes[@]}"; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
+done
+
+# The installed files, exactly.
+diff -u <(printf '%s\n' "${expected[@]}" | sort) \
+        <(cd "$stage" && find . -type f -o -type l | sed 's|^\./||' | sort) \
+  || fail "installed files differ from the expected list (- expected, + installed)"
+
+[ -x "$stage/usr/bin/prismora" ] || fail "usr/bin/prismora is not executable"
+
+# Each icon is a PNG of the size its folder names (width and height from the IHDR chunk).
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
+for size in "${icon_sizes[@]}"; do
+  icon="$stage/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+  [ -f "$icon" ] || continue
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "$icon is $(png_size "$icon"), not ${size}x${size}"
+done
+
+# The desktop entry starts the installed binary and names the installed icon.
+desktop="$stage/usr/share/applications/$id.desktop"
+if [ -f "$desktop" ]; then
+  exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+  [ -x "$stage/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
+  [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || fail "Icon= does not name $id"
+fi
+
+# The metainfo carries this version as its newest release, with every placeholder filled in.
+metainfo="$stage/usr/share/metainfo/$id.metainfo.xml"
+if [ -f "$metainfo" ]; then
+  grep -q '@[A-Z_]*@' "$metainfo" && fail "unfilled placeholder in $metainfo: $(grep -o '@[A-Z_]*@' "$metainfo" | head -1)"
+  release=$(xmllint --xpath 'string(//releases/release[1]/@version)' "$metainfo")
+  [ "$release" = "$version" ] || fail "metainfo release is '$release', not '$version'"
+  [ "$(xmllint --xpath 'string(/component/id)' "$metainfo")" = "$id" ] || fail "metainfo id is not $id"
+fi
+
+# The manual is well-formed, and every local link and image it uses resolves.
+manual="$stage/usr/share/doc/prismora/manual/index.html"
+if [ -f "$manual" ]; then
+  xmllint --noout "$manual" || fail "the manual is not well-formed"
+  ids=$(xmllint --xpath '//@id' "$manual" 2>/dev/null | sed 's/ *id="\([^"]*\)"/\1\n/g')
+  for ref in $(xmllint --xpath '//@src|//@href' "$manual" 2>/dev/null | sed 's/ *[a-z]*="\([^"]*\)"/\1\n/g'); do
+    case $ref in
+      http://* | https://*) ;;
+      \#*) grep -qx "${ref#\#}" <<<"$ids" || fail "the manual links to missing anchor $ref" ;;
+      *) [ -f "$(dirname "$manual")/$ref" ] || fail "the manual uses $ref, which is not installed" ;;
+    esac
+  done
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "installed $(find "$stage" -type f | wc -l) files in their places"

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it.
+#
+#   package.sh build BUILD_DIR OUT_DIR VERSION
+#       Builds prismora_VERSION_<arch>.deb into OUT_DIR with CPack and checks its control fields and
+#       contents.
+#   package.sh install OUT_DIR CAPTION
+#       Installs that package with apt-get, starts the installed program in a virtual X server with
+#       a window manager, checks that its window CAPTION opens, that Help > Website opens the
+#       installed manual and that Enter ends it with status 0, then removes the package and checks
+#       that nothing of it is left. Needs root: as any other
+#       user, and when a prismora package is installed already, it is skipped (exit status 77).
+set -euo pipefail
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+  fi
+}
+
+build_package() {
+  local build=$1 out=$2 version=$3
+  rm -rf "$out"
+  mkdir -p "$out"
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 \
+    || { cat "$out/cpack.log" >&2; fail "cpack failed"; finish; }
+  local deb
+  deb=$(find "$out" -maxdepth 1 -name 'prismora_*.deb')
+  [ "$(basename "$deb")" = "prismora_${version}_$(dpkg --print-architecture).deb" ] \
+    || { fail "unexpected package file: '$deb'"; finish; }
+
+  field() { dpkg-deb --field "$deb" "$1"; }
+  [ "$(field Package)" = prismora ] || fail "Package: $(field Package)"
+  [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+  [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
+  [[ "$(field Maintainer)" =~ ^.+\ \<.+\>$ ]] || fail "Maintainer is not 'name <address>': $(field Maintainer)"
+  [ -n "$(field Description)" ] || fail "no Description"
+  # Computed from the binary, plus the run-time plugins the binary does not link.
+  local depends
+  depends=$(field Depends)
+  for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+    tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$dep" \
+      || fail "Depends lacks $dep: $depends"
+  done
+
+  local contents
+  contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+  for path in ./usr/bin/prismora \
+              ./usr/share/applications/io.github.prismora.Prismora.desktop \
+              ./usr/share/metainfo/io.github.prismora.Prismora.metainfo.xml \
+              ./usr/share/icons/hicolor/32x32/apps/io.github.prismora.Prismora.png \
+              ./usr/share/doc/prismora/manual/index.html; do
+    grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
+  done
+  grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' \
+    && fail "the package installs outside /usr (above)"
+  # Stripped: no debugging sections in the packaged binary.
+  local unpacked=$out/unpacked
+  dpkg-deb --extract "$deb" "$unpacked"
+  if readelf -S "$unpacked/usr/bin/prismora" | grep -q '\.debug_'; then
+    fail "the packaged binary is not stripped"
+  fi
+  finish
+  echo "built $(basename "$deb"): Depends: $depends"
+}
+
+# Processes this test started, stopped in reverse order on exit.
+pids=()
+installed_here=no
+work=
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ "$installed_here" = yes ] && dpkg-query -W prismora >/dev/null 2>&1; then
+    apt-get remove -y -qq prismora >/dev/null 2>&1 || true
+  fi
+  [ -n "$work" ] && rm -rf "$work"
+}
+
+package_status() { dpkg-query -W -f='${db:Status-Status}' prismora 2>/dev/null || true; }
+
+install_and_run() {
+  local out=$1 caption=$2
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: installing the package needs root"
+    exit 77
+  fi
+  # One package test at a time on a machine, whichever build folder it runs from.
+  exec 9>/var/lock/prismora-package-test.lock
+  flock -w 300 9 || { fail "another package test holds the lock"; finish; }
+  if [ -n "$(package_status)" ] && [ "$(package_status)" != not-installed ]; then
+    echo "SKIP: a prismora package is on this machine already ($(package_status)); leaving it alone"
+    exit 77
+  fi
+  local deb
+  deb=$(find "$out" -maxdepth 1 -name 'prismora_*.deb' | head -1)
+  [ -n "$deb" ] || { fail "no package in $out: run the package build first"; finish; }
+  deb=$(realpath "$deb")
+
+  trap cleanup EXIT
+  work=$(mktemp -d)
+  export DEBIAN_FRONTEND=noninteractive
+  local apt=(apt-get -y -qq -o DPkg::Lock::Timeout=120)
+  installed_here=yes
+  "${apt[@]}" install "$deb" >"$work/install.log" 2>&1 \
+    || { cat "$work/install.log" >&2; fail "apt-get install $deb failed"; finish; }
+  [ "$(package_status)" = installed ] || fail "after apt-get install the package is '$(package_status)'"
+  [ "$(command -v prismora)" = /usr/bin/prismora ] || fail "prismora on PATH is '$(command -v prismora)'"
+  local files
+  files=$(dpkg-query -L prismora)
+
+  # Start the installed program as a user would, in a virtual X server with a window manager.
+  Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { fail "Xvfb did not start"; finish; }
+  export DISPLAY=":$(cat "$work/display")"
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  sleep 0.5
+
+  # The browser is a stand-in that notes the address it is asked to open.
+  mkdir "$work/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  PATH="$work/bin:$PATH" prismora >"$work/prismora.log" 2>&1 &
+  local program=$!
+  pids+=("$program")
+  local window
+  if window=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1) && [ -n "$window" ]; then
+    # Help > Website (the second entry of the Help menu) opens the installed manual.
+    xdotool windowactivate --sync "$window" key alt+h
+    sleep 0.3
+    xdotool key Down Return
+    for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+    local manual=file:///usr/share/doc/prismora/manual/index.html
+    [ "$(cat "$work/opened" 2>/dev/null)" = "$manual" ] \
+      || fail "Help > Website opened '$(cat "$work/opened" 2>/dev/null)', not $manual"
+    [ -f "${manual#file://}" ] || fail "the installed manual ${manual#file://} is missing"
+    xdotool windowactivate --sync "$window" key Return
+    local status=0 waited=0
+    while kill -0 "$program" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+    if kill -0 "$program" 2>/dev/null; then
+      fail "the program is still running 10 s after Enter"
+    else
+      wait "$program" || status=$?
+      [ "$status" -eq 0 ] || fail "the program ended with status $status after Enter"
+    fi
+  else
+    fail "no window named '$caption' appeared; the program said:"
+    cat "$work/prismora.log" >&2
+  fi
+
+  # Remove it again: nothing of the package may stay behind.
+  "${apt[@]}" remove prismora >"$work/remove.log" 2>&1 \
+    || { cat "$work/remove.log" >&2; fail "apt-get remove prismora failed"; }
+  installed_here=no
+  local status_after
+  status_after=$(package_status)
+  [ -z "$status_after" ] || [ "$status_after" = not-installed ] \
+    || fail "after apt-get remove the package is '$status_after', not gone"
+  local path
+  while IFS= read -r path; do
+    # Folders the package shares with the system stay; its own files and folders go.
+    case $path in
+      /. | /usr | /usr/bin | /usr/share | /usr/share/applications | /usr/share/metainfo | \
+      /usr/share/doc | /usr/share/icons | /usr/share/icons/hicolor | /usr/share/icons/hicolor/* ) \
+        [ -d "$path" ] && continue ;;
+    esac
+    [ -e "$path" ] && fail "left behind after removal: $path"
+  done <<<"$files"
+  finish
+  echo "installed, started, opened the manual, ended with Enter (status 0) and removed $deb"
+}
+
+case ${1:-} in
+  build) build_package "$2" "$3" "$4" ;;
+  install) install_and_run "$2" "$3" ;;
+  *) echo "usage: $0 build BUILD_DIR OUT_DIR VERSION | install OUT_DIR CAPTION" >&2; exit 2 ;;
+esac
