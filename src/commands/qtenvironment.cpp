@@ -99,6 +99,15 @@ bool QtEnvironment::startProgram(const QString &program, const QStringList &argu
 
 bool QtEnvironment::openUrl(const QUrl &url)
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // The desktop's opener gets the address as its one argument. Qt's own route joins the
+    // opener's path and the address into one command line and splits it again, which breaks
+    // on a folder with spaces or quotes and can start another program.
+    const QString opener = findProgram(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return startProgram(opener, {QString::fromLatin1(url.toEncoded())},
+                            WindowHint::MinimisedWithFocus);
+#endif
     return QDesktopServices::openUrl(url);
 }
 

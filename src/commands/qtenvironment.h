@@ -19,6 +19,8 @@ public:
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
     bool startProgram(const QString &program, const QStringList &arguments,
                       WindowHint hint) override;
+    // Opens the address with the desktop's opener found on the search path (xdg-open), where
+    // there is one, else through Qt's desktop services.
     bool openUrl(const QUrl &url) override;
     QString findProgram(const QString &name) override;
     QStringList desktops() override;

@@ -33,10 +33,12 @@ wait_for() {
   return 1
 }
 
-# Starts the program with a home of its own and waits until its window has the focus.
+# Starts the program with a home of its own and waits until its window has the focus. The
+# program's environment also gets the NAME=value settings in the array program_env.
+program_env=()
 start_program() {
   mkdir -p "$WORK_DIR/home"
-  HOME="$WORK_DIR/home" XDG_CONFIG_HOME="$WORK_DIR/home/.config" \
+  env HOME="$WORK_DIR/home" XDG_CONFIG_HOME="$WORK_DIR/home/.config" "${program_env[@]}" \
     "$program" >"$WORK_DIR/prismora.log" 2>&1 &
   program_pid=$!
   X_PIDS+=("$program_pid")
