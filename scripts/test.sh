@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds prismora with its tests (installing what is missing) and runs every test: once in the
 # normal build, once built with AddressSanitizer and UndefinedBehaviorSanitizer (leak detection
-# on), where any report fails the test that caused it.
+# on), where any report fails the test that caused it. The long run is left to the normal
+# build: under the sanitizers it would take most of an hour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,4 +17,4 @@ cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure --timeout 900 "$@"
+  ctest --test-dir build-sanitize --output-on-failure --timeout 900 --label-exclude long "$@"

@@ -55,6 +55,7 @@ private slots:
     void circlesAndDiscs();
     void dirtyAreaCoversWhatWasDrawn();
     void solidBatchIsMirrorSymmetric();
+    void dirtyTilesFollowTheChanges();
 };
 
 void TestSurface::sizeInTwips()
@@ -233,6 +234,42 @@ void TestSurface::solidBatchIsMirrorSymmetric()
     QVERIFY(drawn > 1000);
     QVERIFY2(mirrored >= drawn * 99 / 100,
              qPrintable(QString("%1 of %2").arg(mirrored).arg(drawn)));
+}
+
+void TestSurface::dirtyTilesFollowTheChanges()
+{
+    Picture picture(QSize(500, 300));
+    picture.takeDirty();
+    QVERIFY(picture.takeDirtyRegion().isEmpty());
+    // Two small changes in opposite corners: the tiles round each, not the box round both.
+    const QRect topLeft(10, 10, 5, 5), bottomRight(480, 280, 15, 15);
+    picture.markDirty(topLeft);
+    picture.markDirty(bottomRight);
+    picture.markDirty(QRect(-50, -50, 10, 10)); // off the picture: nothing
+    const QRegion region = picture.takeDirtyRegion();
+    QVERIFY(region.contains(topLeft));
+    QVERIFY(region.contains(bottomRight));
+    QCOMPARE(region.boundingRect(), QRect(10, 10, 485, 285));
+    qint64 area = 0;
+    for (const QRect &rect : region)
+        area += qint64(rect.width()) * rect.height();
+    QVERIFY(area <= 2 * Picture::DirtyTile * Picture::DirtyTile);
+    // Taken: nothing is left, in either form.
+    QVERIFY(picture.takeDirtyRegion().isEmpty());
+    QVERIFY(picture.takeDirty().isEmpty());
+
+    // A change across tile borders covers every tile it touches; taking the rectangle clears
+    // the tiles too.
+    const QRect across(60, 60, 10, 10);
+    picture.markDirty(across);
+    QVERIFY(picture.takeDirtyRegion().contains(across));
+    picture.markDirty(across);
+    QCOMPARE(picture.takeDirty(), across);
+    QVERIFY(picture.takeDirtyRegion().isEmpty());
+
+    // Growing the picture marks all of it, tiles included.
+    picture.resize(QSize(700, 400));
+    QCOMPARE(picture.takeDirtyRegion(), QRegion(0, 0, 700, 400));
 }
 
 QTEST_MAIN(TestSurface)

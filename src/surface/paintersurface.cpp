@@ -1,6 +1,7 @@
 #include "paintersurface.h"
 
 #include "dashes.h"
+#include "raster.h"
 
 #include <QPainter>
 
@@ -22,7 +23,7 @@ QPen PainterSurface::penFor(DrawStyle style, Colour colour)
 
 int PainterSurface::toPixels(double twips) const
 {
-    return int(std::floor(twips * m_picture.pixelsPerTwip() + 0.5));
+    return pixelFromTwips(twips, m_picture.pixelsPerTwip());
 }
 
 void PainterSurface::line(double x1, double y1, double x2, double y2, Colour colour)

@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
+
+#include <vector>
 
 namespace prismora {
 
@@ -46,10 +49,15 @@ public:
     // A copy of the visible part of the picture, in 32-bit RGB.
     QImage snapshot() const;
 
-    // The area changed since takeDirty() was last called, in device pixels.
+    // The area changed since takeDirty() or takeDirtyRegion() was last called, in device
+    // pixels: as one rectangle, or as the tiles of DirtyTile pixels it touched, which follow
+    // a rosette's shape more closely.
     void markDirty(const QRect &rect);
     QRect dirty() const { return m_dirty; }
     QRect takeDirty();
+    QRegion takeDirtyRegion();
+
+    static constexpr int DirtyTile = 64;
 
 private:
     QImage m_image;
@@ -57,6 +65,8 @@ private:
     double m_pixelsPerTwip;
     Colour m_back = White;
     QRect m_dirty;
+    std::vector<unsigned char> m_dirtyTiles; // one per tile of the image, row by row
+    int m_tileColumns = 0;
 };
 
 } // namespace prismora

@@ -28,7 +28,8 @@ void Animation::StopTimers()
 
 void Animation::DrawFigures()
 {
-    m_lastBatch = prismora::DrawFigures(m_figure, m_surface, *m_random);
+    m_lastBatch = prismora::DrawFigures(m_figure, m_batching, *m_random);
+    m_batching.flush();
     m_timer1.setEnabled(true);
     emit pictureChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchingsurface.h"
 #include "figures.h"
 #include "intervaltimer.h"
 #include "picture.h"
@@ -31,6 +32,7 @@ public:
 
     FigureState &figure() { return m_figure; }
     Picture &picture() { return m_picture; }
+    // The surface batches are drawn on; what is drawn on it directly shows at once.
     Surface &surface() { return m_surface; }
 
     // Called by RestartFigures to maximise, show and activate the window before it draws.
@@ -55,6 +57,8 @@ private:
 
     Picture &m_picture;
     Surface &m_surface;
+    // A batch draws its spokes again and again; this draws each of them once.
+    BatchingSurface m_batching{m_surface};
     std::unique_ptr<RandomSource> m_random;
     FigureState m_figure;
     Batch m_lastBatch;

@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "paintersurface.h"
+#include "rastersurface.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -31,9 +31,12 @@ int twipsToLogical(int twips, const QWidget &widget)
 
 } // namespace
 
-MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent)
-    : QMainWindow(parent), m_surface(std::make_unique<PainterSurface>(m_picture))
+MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
+                       const SurfaceFactory &makeSurface)
+    : QMainWindow(parent), m_surface(makeSurface ? makeSurface(m_picture) : nullptr)
 {
+    if (!m_surface)
+        m_surface = std::make_unique<RasterSurface>(m_picture);
     setObjectName("frmmain");
     setWindowTitle(QStringLiteral(PRISMORA_CAPTION));
     QIcon icon(":/icons/prismora-32.png");

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -18,8 +19,13 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The random source defaults to one seeded from the system's entropy and the clock.
-    explicit MainWindow(std::unique_ptr<RandomSource> random = {}, QWidget *parent = nullptr);
+    // Makes the surface the figures are drawn on, for a given picture.
+    using SurfaceFactory = std::function<std::unique_ptr<Surface>(Picture &)>;
+
+    // The random source defaults to one seeded from the system's entropy and the clock, the
+    // surface to the program's own rasteriser.
+    explicit MainWindow(std::unique_ptr<RandomSource> random = {}, QWidget *parent = nullptr,
+                        const SurfaceFactory &makeSurface = {});
     ~MainWindow() override;
 
     // Starts the program: turns key preview on and restarts the figures, which maximises and

@@ -23,24 +23,42 @@ PictureView::PictureView(Picture &picture, QWidget *parent) : QWidget(parent), m
     connect(&m_frame, &QTimer::timeout, this, &PictureView::showFrame);
 }
 
+double PictureView::framePeriodMs() const
+{
+    const QScreen *display = screen();
+    const double rate = display && display->refreshRate() >= 20 ? display->refreshRate() : 60.0;
+    return 1000.0 / rate;
+}
+
 void PictureView::scheduleFrame()
 {
     if (m_frame.isActive())
         return;
-    const QScreen *display = screen();
-    const double rate = display && display->refreshRate() >= 20 ? display->refreshRate() : 60.0;
-    m_frame.start(int(std::lround(1000.0 / rate)));
+    if (!m_clock.isValid())
+        m_clock.start();
+    const double now = double(m_clock.nsecsElapsed()) / 1e6;
+    // After a pause the change shows at once and the beat starts again from here.
+    if (m_nextFrameMs < now - framePeriodMs())
+        m_nextFrameMs = now;
+    m_frame.start(int(std::ceil(std::max(0.0, m_nextFrameMs - now))));
 }
 
 void PictureView::showFrame()
 {
-    const QRect dirty = m_picture.takeDirty();
+    m_nextFrameMs += framePeriodMs();
+    const QRegion dirty = m_picture.takeDirtyRegion();
     if (dirty.isEmpty())
         return;
     const double ratio = devicePixelRatioF();
-    const QRect logical(int(std::floor(dirty.left() / ratio)), int(std::floor(dirty.top() / ratio)),
-                        int(std::ceil(dirty.width() / ratio)) + 2,
-                        int(std::ceil(dirty.height() / ratio)) + 2);
+    if (ratio == 1.0) {
+        update(dirty);
+        return;
+    }
+    QRegion logical;
+    for (const QRect &rect : dirty)
+        logical += QRect(int(std::floor(rect.left() / ratio)), int(std::floor(rect.top() / ratio)),
+                         int(std::ceil(rect.width() / ratio)) + 2,
+                         int(std::ceil(rect.height() / ratio)) + 2);
     update(logical);
 }
 
@@ -54,11 +72,17 @@ void PictureView::syncPicture()
 void PictureView::paintEvent(QPaintEvent *event)
 {
     const double ratio = devicePixelRatioF();
-    const QRect area = event->rect();
-    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
-                        area.height() * ratio);
     QPainter painter(this);
-    painter.drawImage(QRectF(area), m_picture.image(), source);
+    for (const QRect &area : event->region()) {
+        if (ratio == 1.0) {
+            // Pixel for pixel: a plain copy of the rows, the cheapest way onto the screen.
+            painter.drawImage(area.topLeft(), m_picture.image(), area);
+        } else {
+            const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                                area.height() * ratio);
+            painter.drawImage(QRectF(area), m_picture.image(), source);
+        }
+    }
     if (!std::exchange(m_shown, true))
         emit firstShown();
 }

@@ -2,6 +2,7 @@
 
 #include "picture.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,9 +34,14 @@ protected:
 
 private:
     void showFrame();
+    double framePeriodMs() const;
 
     Picture &m_picture;
     QTimer m_frame;
+    // Frames keep to a steady beat of the display's period, counted from this clock, so that
+    // the time a batch waits for the next frame does not stretch the period.
+    QElapsedTimer m_clock;
+    double m_nextFrameMs = 0;
     bool m_shown = false;
 };
 

@@ -1,0 +1,328 @@
+// The real window at the 1 ms step in a real X server: how many batches per second it draws
+// with random batches, against the same window whose surface draws nothing (empty batches),
+// measured in turns within one run; the frames per second shown meanwhile; the CPU the program
+// (and, given its process id, the X server) uses while animating, while frozen and at the
+// slowest step; the time from process start to the first rosette on screen; resident memory.
+//
+//   bench_animation [--seconds S] [--rounds N] [--server-pid PID]
+//
+// The window opens maximised, so the screen's size sets the picture's size.
+
+#include "commands.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace prismora;
+
+namespace {
+
+// Draws nothing: every batch still runs the generator, the timers and the window's cycle.
+class NullSurface : public Surface
+{
+public:
+    explicit NullSurface(Picture &picture) : m_picture(picture) {}
+    double scaleWidth() const override { return m_picture.scaleWidth(); }
+    double scaleHeight() const override { return m_picture.scaleHeight(); }
+    void clear() override {}
+    void setDrawStyle(DrawStyle) override {}
+    void setFillStyle(FillStyle) override {}
+    void setFillColour(Colour) override {}
+    void line(double, double, double, double, Colour) override {}
+    void circle(double, double, double, Colour) override {}
+
+private:
+    Picture &m_picture;
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    qint64 firstPaintAfterBatchNs = -1;
+    bool batchDrawn = false;
+    QElapsedTimer *clock = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (batchDrawn && firstPaintAfterBatchNs < 0)
+                firstPaintAfterBatchNs = clock->nsecsElapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Times what the event loop spends bringing the window on screen (painting and flushing it to
+// the X server) and in the step timer's batches.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 repaintNs = 0;
+    qint64 timerNs = 0;
+    qint64 paintNs = 0; // of which painting the picture into the window's buffer
+    double paintedPixels = 0;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Paint) {
+            for (const QRect &area : static_cast<QPaintEvent *>(event)->region())
+                paintedPixels += double(area.width()) * area.height();
+        }
+        if (type != QEvent::UpdateRequest && type != QEvent::Timer && type != QEvent::Paint)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        (type == QEvent::Timer   ? timerNs
+         : type == QEvent::Paint ? paintNs
+                                 : repaintNs) += clock.nsecsElapsed();
+        return result;
+    }
+};
+
+TimingApplication *timing()
+{
+    return static_cast<TimingApplication *>(QCoreApplication::instance());
+}
+
+double cpuSeconds(int pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name, which is in parentheses: state is field 3, utime 14.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
+double ownCpuSeconds()
+{
+    return cpuSeconds(int(getpid()));
+}
+
+// Seconds since this process started, from the kernel's record of its start.
+double secondsSinceProcessStart()
+{
+    QFile stat("/proc/self/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started;
+}
+
+QByteArray statusField(const char *name)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(int(qstrlen(name))).trimmed();
+    return {};
+}
+
+void runFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Turn
+{
+    double batchesPerSecond = 0;
+    double framesPerSecond = 0;
+    double serverCpu = -1; // share of one core
+    double ownCpu = 0;
+    double repaintShare = 0; // of the wall time
+    double timerShare = 0;
+    double paintShare = 0;
+    double paintedShare = 0; // of the window's area, per frame
+};
+
+struct Options
+{
+    double seconds = 3;
+    int rounds = 2;
+    int serverPid = 0;
+};
+
+std::unique_ptr<MainWindow> openWindow(bool empty)
+{
+    MainWindow::SurfaceFactory factory;
+    if (empty)
+        factory = [](Picture &picture) { return std::make_unique<NullSurface>(picture); };
+    // The same seed and a clock that stands still: every window draws the same batches.
+    auto random = std::make_unique<ClockRandom>(20261212, [] { return std::uint64_t(0); });
+    auto window = std::make_unique<MainWindow>(std::move(random), nullptr, factory);
+    installCommands(*window);
+    window->Load();
+    return window;
+}
+
+Turn measure(MainWindow &window, const Options &options)
+{
+    PaintCounter counter;
+    window.view().installEventFilter(&counter);
+    int batches = 0;
+    const auto connection = QObject::connect(&window.animation(), &Animation::pictureChanged,
+                                             [&batches] { ++batches; });
+    const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
+    const double own0 = ownCpuSeconds();
+    const qint64 repaint0 = timing()->repaintNs, timer0 = timing()->timerNs;
+    const qint64 paint0 = timing()->paintNs;
+    const double painted0 = timing()->paintedPixels;
+    QElapsedTimer clock;
+    clock.start();
+    runFor(options.seconds);
+    const double elapsed = double(clock.nsecsElapsed()) / 1e9;
+    Turn turn;
+    turn.batchesPerSecond = batches / elapsed;
+    turn.framesPerSecond = counter.paints / elapsed;
+    turn.ownCpu = (ownCpuSeconds() - own0) / elapsed;
+    turn.repaintShare = double(timing()->repaintNs - repaint0) / 1e9 / elapsed;
+    turn.timerShare = double(timing()->timerNs - timer0) / 1e9 / elapsed;
+    turn.paintShare = double(timing()->paintNs - paint0) / 1e9 / elapsed;
+    const QSize size = window.view().size();
+    turn.paintedShare = counter.paints ? (timing()->paintedPixels - painted0) / counter.paints /
+                                             (double(size.width()) * size.height())
+                                       : 0;
+    if (options.serverPid)
+        turn.serverCpu = (cpuSeconds(options.serverPid) - server0) / elapsed;
+    QObject::disconnect(connection);
+    window.view().removeEventFilter(&counter);
+    return turn;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TimingApplication app(argc, argv);
+    Options options;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--seconds")
+            options.seconds = std::max(0.5, args[i + 1].toDouble());
+        else if (args[i] == "--rounds")
+            options.rounds = std::max(1, args[i + 1].toInt());
+        else if (args[i] == "--server-pid")
+            options.serverPid = args[i + 1].toInt();
+    }
+
+    // Start: from process start to the first paint that shows a batch.
+    QElapsedTimer clock;
+    clock.start();
+    const double startedBefore = secondsSinceProcessStart();
+    auto window = openWindow(false);
+    PaintCounter first;
+    first.clock = &clock;
+    window->view().installEventFilter(&first);
+    QObject::connect(&window->animation(), &Animation::pictureChanged,
+                     [&first] { first.batchDrawn = true; });
+    while (first.firstPaintAfterBatchNs < 0 && clock.elapsed() < 5000)
+        runFor(0.005);
+    window->view().removeEventFilter(&first);
+    const double startMs = (startedBefore + double(first.firstPaintAfterBatchNs) / 1e9) * 1000;
+    const QSize size = window->picture().visibleSize();
+
+    std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
+        painted;
+    for (int round = 0; round < options.rounds; ++round) {
+        for (const bool isEmpty : {false, true}) {
+            if (round > 0 || isEmpty) {
+                window.reset();
+                window = openWindow(isEmpty);
+                runFor(0.5); // shown, maximised and animating
+            }
+            const Turn turn = measure(*window, options);
+            (isEmpty ? empty : drawn).push_back(turn.batchesPerSecond);
+            (isEmpty ? emptyTimers : timers).push_back(turn.timerShare);
+            if (!isEmpty) {
+                frames.push_back(turn.framesPerSecond);
+                server.push_back(turn.serverCpu);
+                own.push_back(turn.ownCpu);
+                repaint.push_back(turn.repaintShare);
+                paints.push_back(turn.paintShare);
+                painted.push_back(turn.paintedShare);
+            }
+        }
+    }
+    window.reset();
+
+    // Memory and idle use on the drawing window.
+    window = openWindow(false);
+    runFor(options.seconds);
+    const QByteArray rss = statusField("VmRSS:"), peak = statusField("VmHWM:");
+    window->animation().StopTimers(); // what Freeze does
+    runFor(0.2);
+    double own0 = ownCpuSeconds();
+    const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
+    runFor(options.seconds);
+    const double frozenCpu = (ownCpuSeconds() - own0) / options.seconds;
+    const double frozenServer =
+        options.serverPid ? (cpuSeconds(options.serverPid) - server0) / options.seconds : -1;
+    window->animation().Timer1().setInterval(500); // the slowest speed
+    window->animation().DrawFigures();
+    runFor(0.2);
+    own0 = ownCpuSeconds();
+    runFor(options.seconds);
+    const double slowCpu = (ownCpuSeconds() - own0) / options.seconds;
+    window.reset();
+
+    std::printf("picture %dx%d, %d rounds of %.1f s each\n", size.width(), size.height(),
+                options.rounds, options.seconds);
+    std::printf("start to first rosette on screen: %.0f ms\n", startMs);
+    std::printf("batches/s random %.0f, empty %.0f, ratio %.2f\n", median(drawn), median(empty),
+                median(drawn) / median(empty));
+    std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window\n",
+                median(frames), 100 * median(painted));
+    std::printf("time in timer events (batches) random %.0f%%, empty %.0f%%; in repaints %.0f%% "
+                "(painting the picture %.0f%%)\n",
+                100 * median(timers), 100 * median(emptyTimers), 100 * median(repaint),
+                100 * median(paints));
+    std::printf("CPU while animating: program %.0f%%", 100 * median(own));
+    if (options.serverPid)
+        std::printf(", X server %.1f%%", 100 * median(server));
+    std::printf(" of a core\n");
+    std::printf("CPU frozen: program %.2f%%", 100 * frozenCpu);
+    if (options.serverPid)
+        std::printf(", X server %.2f%%", 100 * frozenServer);
+    std::printf("; at the 500 ms step: program %.2f%%\n", 100 * slowCpu);
+    std::printf("resident memory: %s (peak %s)\n", rss.constData(), peak.constData());
+    return 0;
+}

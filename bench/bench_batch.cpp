@@ -1,0 +1,155 @@
+// The cost of one worst-case batch (22 layers, 14 segments) for each mode and draw style, drawn
+// by the reference QPainter surface (one painter call per primitive, every spoke every time)
+// and by the program's own rasteriser behind the batching layer, side by side in one run. The
+// summary at the end gives the medians and their ratio.
+
+#include "batchingsurface.h"
+#include "figures.h"
+#include "paintersurface.h"
+#include "picture.h"
+#include "rastersurface.h"
+#include "worstcase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QSize>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace prismora;
+
+namespace {
+
+const char *modeName(Mode mode)
+{
+    static const char *names[] = {"Rings", "Chords", "Discs"};
+    return names[int(mode)];
+}
+
+const char *styleName(DrawStyle style)
+{
+    static const char *names[] = {"solid",        "dash",      "dot",         "dash-dot",
+                                  "dash-dot-dot", "invisible", "inside-solid"};
+    return names[int(style)];
+}
+
+// Draws the same batch again and again on a picture that keeps what was drawn, as the program
+// does between two clears.
+void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size, Reach reach,
+                bool fast)
+{
+    Picture picture(size);
+    PainterSurface painter(picture);
+    RasterSurface raster(picture);
+    BatchingSurface batching(raster);
+    Surface &surface = fast ? static_cast<Surface &>(batching) : painter;
+    // Two colours in turn, so that every batch changes the pixels it draws.
+    std::vector<float> draws[2] = {worstCaseDraws(mode, style, reach),
+                                   worstCaseDraws(mode, style, reach)};
+    draws[1][8] = 0.7f; // r
+    int turn = 0;
+    for (auto _ : state) {
+        FigureState figure = worstCaseFigure(surface.scaleWidth());
+        ScriptedRandom random(draws[turn ^= 1]);
+        const Batch batch = DrawFigures(figure, surface, random);
+        if (fast)
+            batching.flush();
+        benchmark::DoNotOptimize(batch.layersDrawn);
+        benchmark::ClobberMemory();
+    }
+    picture.takeDirty();
+}
+
+// Keeps the median of every benchmark as it is reported.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> medians; // microseconds
+};
+
+std::string caseName(Mode mode, DrawStyle style, QSize size, Reach reach)
+{
+    return std::string(modeName(mode)) + "/" + styleName(style) + "/" +
+           std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+           (reach == Reach::Middle ? "/mid-reach" : "");
+}
+
+// Every style with the longest reach; the middle reach for the solid style.
+std::vector<std::pair<DrawStyle, Reach>> cases()
+{
+    std::vector<std::pair<DrawStyle, Reach>> list;
+    for (int s = 0; s <= 6; ++s)
+        list.emplace_back(DrawStyle(s), Reach::Longest);
+    list.emplace_back(DrawStyle::Solid, Reach::Middle);
+    return list;
+}
+
+const std::vector<QSize> Sizes{{1920, 1080}, {3840, 2160}};
+const std::vector<Mode> Modes{Mode::Rings, Mode::Chords, Mode::Discs};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Medians of a few repetitions unless the command line asks otherwise, the repetitions of
+    // all cases shuffled together so that a busy moment of the machine does not fall on one
+    // surface only. Times are CPU time of the drawing thread.
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool hasRepetitions = false;
+    for (int i = 1; i < argc; ++i)
+        hasRepetitions |= std::string(argv[i]).starts_with("--benchmark_repetitions");
+    if (!hasRepetitions) {
+        args.push_back(repetitions.data());
+        args.push_back(aggregates.data());
+        args.push_back(interleave.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    for (const QSize size : Sizes)
+        for (const Mode mode : Modes)
+            for (const auto &[style, reach] : cases())
+                for (const bool fast : {false, true}) {
+                    const std::string name = "batch/" + caseName(mode, style, size, reach) +
+                                             (fast ? "/raster" : "/painter");
+                    benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size, reach,
+                                                 fast)
+                        ->Unit(benchmark::kMicrosecond);
+                }
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-40s %12s %12s %8s\n", "batch (median CPU time)", "QPainter ms", "raster ms",
+                "ratio");
+    for (const QSize size : Sizes)
+        for (const Mode mode : Modes)
+            for (const auto &[style, reach] : cases()) {
+                const std::string name = caseName(mode, style, size, reach);
+                const auto painter = reporter.medians.find("batch/" + name + "/painter");
+                const auto raster = reporter.medians.find("batch/" + name + "/raster");
+                if (painter == reporter.medians.end() || raster == reporter.medians.end())
+                    continue;
+                std::printf("%-40s %12.3f %12.3f %7.1fx\n", name.c_str(), painter->second / 1000,
+                            raster->second / 1000, painter->second / raster->second);
+            }
+    return 0;
+}

@@ -1,0 +1,322 @@
+#include "raster.h"
+
+#include "rasterdetail.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace prismora {
+
+using namespace raster_detail;
+
+namespace {
+
+long long floorDiv(long long n, long long d) // d > 0
+{
+    const long long q = n / d;
+    return (n % d < 0) ? q - 1 : q;
+}
+
+long long ceilDiv(long long n, long long d) // d > 0
+{
+    return -floorDiv(-n, d);
+}
+
+// The on/off mask of a dash pattern, one entry per step of one period; solid when empty.
+class DashMask
+{
+public:
+    explicit DashMask(std::span<const int> runs)
+    {
+        int period = 0;
+        for (const int run : runs) {
+            if (run <= 0 || period + run > int(m_on.size()))
+                return; // drawn solid
+            period += run;
+        }
+        int step = 0;
+        for (std::size_t k = 0; k < runs.size(); ++k)
+            for (int i = 0; i < runs[k]; ++i) {
+                m_on[std::size_t(step)] = k % 2 == 0;
+                m_runLeft[std::size_t(step++)] = runs[k] - i;
+            }
+        m_period = period;
+    }
+    bool solid() const { return m_period == 0; }
+    int period() const { return m_period; }
+    bool on(int phase) const { return m_on[std::size_t(phase)]; }
+    // The steps from this one to the end of its run.
+    int runLeft(int phase) const { return m_runLeft[std::size_t(phase)]; }
+
+private:
+    std::array<bool, 256> m_on{};
+    std::array<int, 256> m_runLeft{};
+    int m_period = 0;
+};
+
+constexpr long long PrefetchSteps = 24;
+
+template <bool Steep, bool Dashed>
+QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, long long b2,
+                QRgb colour, const DashMask &mask)
+{
+    const bool reversed = a1 > a2;
+    if (reversed) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const long long slope = (b2 - b1) * 65536 / (a2 - a1);
+    long long minor = b1 * 1024;
+    const long long first = (a1 + 32) >> 6, end = (a2 + 32) >> 6;
+    if (first == end)
+        return {};
+    minor += ((first * 64 + (slope > 0 ? 32 : 0) - a1) * slope) >> 6;
+    const long long count = end - first;
+
+    const long long majorSize = Steep ? raster.height : raster.width;
+    const unsigned long long minorSize = Steep ? raster.width : raster.height;
+    // The pattern starts at the end the line was drawn from; steps before kFrom and from kTo on
+    // lie off the raster along the major axis.
+    const long long major0 = reversed ? end - 1 : first;
+    const long long majorStep = reversed ? -1 : 1;
+    const long long kFrom = std::max(0LL, reversed ? major0 - (majorSize - 1) : -major0);
+    const long long kTo = std::min(count, reversed ? major0 + 1 : majorSize - major0);
+    if (kFrom >= kTo)
+        return {};
+    const long long valueStep = reversed ? -slope : slope;
+    const long long valueAt0 = reversed ? minor + (count - 1) * slope : minor;
+    // The steps whose minor coordinate, value >> 16, is on the raster too.
+    const long long valueMax = (long long)(minorSize << 16) - 1;
+    long long kStart = kFrom, kEnd = kTo - 1;
+    if (valueStep > 0) {
+        kStart = std::max(kStart, ceilDiv(-valueAt0, valueStep));
+        kEnd = std::min(kEnd, floorDiv(valueMax - valueAt0, valueStep));
+    } else if (valueStep < 0) {
+        kStart = std::max(kStart, ceilDiv(valueAt0 - valueMax, -valueStep));
+        kEnd = std::min(kEnd, floorDiv(valueAt0, -valueStep));
+    } else if (valueAt0 < 0 || valueAt0 > valueMax) {
+        return {};
+    }
+    if (kStart > kEnd)
+        return {};
+
+    long long value = valueAt0 + kStart * valueStep;
+    const qsizetype stride = raster.stride;
+    const qsizetype majorInc = (Steep ? stride : 1) * majorStep;
+    std::uint32_t *line = raster.bits + (major0 + kStart * majorStep) * (Steep ? stride : 1);
+    // A line drawn again over itself (a spoke, say) leaves little to show, so when its middle
+    // pixel has its colour already, only the pixels that change count towards the area
+    // reported. Otherwise every pixel counts, which spares reading each one before writing it.
+    const long long middle = (kStart + kEnd) / 2;
+    const long long middleMinor = (valueAt0 + middle * valueStep) >> 16;
+    const long long middleMajor = major0 + middle * majorStep;
+    const bool careful = raster.bits[Steep ? middleMajor * stride + middleMinor
+                                           : middleMinor * stride + middleMajor] == colour;
+    long long firstChanged = -1, lastChanged = -1;
+    // Draws the steps k .. k + n - 1.
+    auto drawRun = [&](long long k, long long n) {
+        for (const long long stop = k + n; k < stop; ++k, value += valueStep, line += majorInc) {
+            std::uint32_t *pixel;
+            if constexpr (Steep) {
+                // Each step of a steep line lands on another row, so on another cache line:
+                // ask for the one a few rows ahead early, so that the misses overlap. (An
+                // address past the picture is only a hint, and is worked out without pointer
+                // arithmetic that would leave the image.)
+                const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
+                const auto address = reinterpret_cast<std::uintptr_t>(line) +
+                                     std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
+                __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
+                pixel = line + (value >> 16);
+            } else {
+                pixel = line + (value >> 16) * stride;
+            }
+            if (!careful || *pixel != colour) {
+                *pixel = colour;
+                if (firstChanged < 0)
+                    firstChanged = k;
+                lastChanged = k;
+            }
+        }
+    };
+    if constexpr (Dashed) {
+        // Run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
+        int phase = int(kStart % mask.period());
+        for (long long k = kStart; k <= kEnd;) {
+            const long long n = std::min<long long>(mask.runLeft(phase), kEnd - k + 1);
+            if (mask.on(phase)) {
+                drawRun(k, n);
+            } else {
+                value += n * valueStep;
+                line += n * majorInc;
+            }
+            k += n;
+            phase += int(n); // never past the end of the run, so at most one period
+            if (phase >= mask.period())
+                phase -= mask.period();
+        }
+    } else {
+        drawRun(kStart, kEnd - kStart + 1);
+    }
+    if (firstChanged < 0)
+        return {};
+    auto pointAt = [&](long long k) {
+        const long long major = major0 + k * majorStep, b = (valueAt0 + k * valueStep) >> 16;
+        return Steep ? QPoint(int(b), int(major)) : QPoint(int(major), int(b));
+    };
+    const QPoint p = pointAt(firstChanged), q = pointAt(lastChanged);
+    return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
+                 QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
+}
+
+QRect boxAround(const Raster &raster, long long cx, long long cy, long long radius)
+{
+    const long long left = std::max(cx - radius, 0LL), top = std::max(cy - radius, 0LL);
+    const long long right = std::min(cx + radius, raster.width - 1LL);
+    const long long bottom = std::min(cy + radius, raster.height - 1LL);
+    if (left > right || top > bottom)
+        return {};
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
+} // namespace
+
+Raster Raster::of(QImage &image)
+{
+    return Raster{reinterpret_cast<std::uint32_t *>(image.bits()), image.bytesPerLine() / 4,
+                  image.width(), image.height()};
+}
+
+int pixelFromTwips(double twips, double pixelsPerTwip)
+{
+    const double pixels = std::floor(twips * pixelsPerTwip + 0.5);
+    if (std::isnan(pixels))
+        return 0;
+    return int(std::clamp(pixels, double(-RasterLimit), double(RasterLimit)));
+}
+
+QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
+               std::span<const int> dashes)
+{
+    if (from == to) {
+        if (!inside(raster, from.x(), from.y()))
+            return {};
+        std::uint32_t &pixel = raster.bits[from.y() * raster.stride + from.x()];
+        if (pixel == colour)
+            return {};
+        pixel = colour;
+        return QRect(from, QSize(1, 1));
+    }
+    double x1 = double(clampCoordinate(from.x())), y1 = double(clampCoordinate(from.y()));
+    double x2 = double(clampCoordinate(to.x())), y2 = double(clampCoordinate(to.y()));
+    // A pixel's margin round the raster, so the cut ends never land on a drawn pixel.
+    if (!cutToBox(x1, y1, x2, y2, -1, raster.width + 1, -1, raster.height + 1))
+        return {};
+    const auto fixed = [](double v) { return (long long)(v * 64); };
+    const long long fx1 = fixed(x1), fy1 = fixed(y1), fx2 = fixed(x2), fy2 = fixed(y2);
+    const DashMask mask(dashes);
+    if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
+        return mask.solid() ? stepMajor<true, false>(raster, fy1, fx1, fy2, fx2, colour, mask)
+                            : stepMajor<true, true>(raster, fy1, fx1, fy2, fx2, colour, mask);
+    }
+    if (fx1 == fx2)
+        return {};
+    return mask.solid() ? stepMajor<false, false>(raster, fx1, fy1, fx2, fy2, colour, mask)
+                        : stepMajor<false, true>(raster, fx1, fy1, fx2, fy2, colour, mask);
+}
+
+QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
+                 std::span<const int> dashes)
+{
+    const long long cx = clampCoordinate(centre.x()), cy = clampCoordinate(centre.y());
+    const long long r = std::min<long long>(radius, RasterLimit);
+    if (r <= 0)
+        return {};
+    const QRect box = boxAround(raster, cx, cy, r);
+    if (box.isEmpty())
+        return {};
+    // A circle that passes outside every corner of the raster leaves no mark on it.
+    const long long farX = std::max(cx, raster.width - 1 - cx) + 1;
+    const long long farY = std::max(cy, raster.height - 1 - cy) + 1;
+    if (r > 2 && farX * farX + farY * farY < (r - 2) * (r - 2))
+        return {};
+
+    // A pattern with an empty run is drawn solid, as a line draws it.
+    if (!dashes.empty() && std::ranges::all_of(dashes, [](int run) { return run > 0; }))
+        return dashedCircle(raster, cx, cy, r, colour, dashes);
+    Bounds bounds;
+    auto plot = [&](long long x, long long y) {
+        if (inside(raster, x, y)) {
+            std::uint32_t &pixel = raster.bits[y * raster.stride + x];
+            if (pixel != colour) {
+                pixel = colour;
+                bounds.add(int(x), int(y));
+            }
+        }
+    };
+    // The classic midpoint walk over one octant, from (r, 0) on, mirrored eight ways.
+    long long x = r, y = 0, decision = 1 - r;
+    while (y <= x) {
+        plot(cx + x, cy + y), plot(cx - x, cy + y), plot(cx + x, cy - y), plot(cx - x, cy - y);
+        plot(cx + y, cy + x), plot(cx - y, cy + x), plot(cx + y, cy - x), plot(cx - y, cy - x);
+        ++y;
+        if (decision < 0) {
+            decision += 2 * y + 1;
+        } else {
+            --x;
+            decision += 2 * (y - x) + 1;
+        }
+    }
+    return bounds.rect();
+}
+
+QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour, DiscSampling sampling)
+{
+    const long long cx = clampCoordinate(centre.x()), cy = clampCoordinate(centre.y());
+    const long long r = std::min<long long>(radius, RasterLimit);
+    if (r <= 0)
+        return {};
+    // Pixel x is sampled at its middle, 2 (x - cx) + 1 in half pixels, and row y at its top
+    // edge, 2 (y - cy), or at its middle, 2 (y - cy) + 1. The pixel is filled when
+    // u^2 + v^2 < 4 r^2, which never ties since u is odd.
+    const long long rowShift = sampling == DiscSampling::PixelCentres ? 1 : 0;
+    const long long top = std::max(cy - r, 0LL);
+    const long long bottom = std::min(cy + r, raster.height - 1LL);
+    Bounds bounds;
+    for (long long y = top; y <= bottom; ++y) {
+        const long long v = 2 * (y - cy) + rowShift;
+        const long long room = 4 * r * r - v * v;
+        if (room <= 1)
+            continue;
+        // The largest odd u with u * u < room.
+        long long u = (long long)std::sqrt(double(room));
+        while (u * u >= room)
+            --u;
+        while ((u + 1) * (u + 1) < room)
+            ++u;
+        if (u % 2 == 0)
+            --u;
+        // 2 (x - cx) + 1 in [-u, u]  <=>  x in [cx - (u + 1) / 2, cx + (u - 1) / 2]
+        const long long left = std::max(cx - (u + 1) / 2, 0LL);
+        const long long right = std::min(cx + (u - 1) / 2, raster.width - 1LL);
+        if (left > right)
+            continue;
+        std::uint32_t *row = raster.bits + y * raster.stride;
+        std::uint32_t *const from = row + left, *const to = row + right + 1;
+        const auto firstChange =
+            std::find_if(from, to, [colour](std::uint32_t p) { return p != colour; });
+        if (firstChange == to)
+            continue; // already this colour
+        const auto lastChange =
+            std::find_if(std::reverse_iterator(to), std::reverse_iterator(firstChange),
+                         [colour](std::uint32_t p) { return p != colour; });
+        std::fill(firstChange, to, colour);
+        bounds.add(int(firstChange - row), int(y));
+        bounds.add(int(lastChange.base() - 1 - row), int(y));
+    }
+    return bounds.rect();
+}
+
+} // namespace prismora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <span>
+
+namespace prismora {
+
+// A block of 32-bit pixels to draw on. Every drawing function below clips to it and returns the
+// rectangle around the pixels it changed: empty when every pixel it drew had that colour already.
+struct Raster
+{
+    std::uint32_t *bits = nullptr;
+    qsizetype stride = 0; // pixels from one row to the next
+    int width = 0;
+    int height = 0;
+
+    // The pixels of a 32-bit image (RGB32 or ARGB32), which must outlive the raster.
+    static Raster of(QImage &image);
+};
+
+// Device coordinates are pulled in to this range, so the arithmetic below never overflows.
+inline constexpr int RasterLimit = 1 << 24;
+
+// The pixel a twips coordinate falls on at the given scale: floor(twips * scale + 0.5), kept
+// within +-RasterLimit (a coordinate that is not a number goes to 0).
+int pixelFromTwips(double twips, double pixelsPerTwip);
+
+// A one-pixel aliased line from `from` towards `to`. Along its longer axis it covers the pixels
+// whose centres lie between the two ends, so the pixel at the far end of the longer axis is not
+// drawn (a line of length zero draws its one point). `dashes` are on/off run lengths counted in
+// those steps, starting with an on run at `from`; empty means solid.
+QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
+               std::span<const int> dashes = {});
+
+// The outline of a circle of `radius` pixels around the pixel `centre`; nothing for a radius of 0
+// or less. A solid outline is the classic midpoint circle; a dashed one follows four cubic
+// curves clockwise from the rightmost point, its pattern running on along them.
+QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
+                 std::span<const int> dashes = {});
+
+// Where a filled disc samples each pixel against the circle of `radius` around the corner
+// point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge,
+// as the reference QPainter drawing fills a disc under a solid or no outline, or at its centre,
+// as it fills one under a dashed outline.
+enum class DiscSampling { RowTops, PixelCentres };
+
+// Fills the pixels that sample inside the circle.
+QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour,
+               DiscSampling sampling = DiscSampling::RowTops);
+
+} // namespace prismora

@@ -1,0 +1,221 @@
+// The rasteriser's edges: clipping from far away, degenerate lines and circles, huge and
+// non-numeric coordinates, the smallest picture, and the changed area it reports.
+
+#include "dashes.h"
+#include "raster.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace prismora;
+
+namespace {
+
+constexpr QRgb Back = 0xff000000;
+constexpr QRgb Ink = 0xffff8000;
+
+QImage blank(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Back);
+    return image;
+}
+
+int countInk(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == Ink;
+    return n;
+}
+
+// Every pixel that differs between the two images lies in `area`.
+bool changesWithin(const QImage &before, const QImage &after, const QRect &area)
+{
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y) && !area.contains(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestRaster : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pixelsFromTwips_data();
+    void pixelsFromTwips();
+    void linesFromFarAway_data();
+    void linesFromFarAway();
+    void zeroLengthLine();
+    void circlesOfRadiusZeroOrLess();
+    void circlesAroundOrFarFromThePicture();
+    void onePixelPicture();
+    void reportedAreaHoldsEveryChange();
+};
+
+void TestRaster::pixelsFromTwips_data()
+{
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("zero") << 0.0 << 0;
+    QTest::newRow("half a pixel rounds up") << 7.5 << 1;
+    QTest::newRow("just under half") << 7.4 << 0;
+    QTest::newRow("negative half rounds up") << -7.5 << 0;
+    QTest::newRow("negative") << -22.6 << -2;
+    QTest::newRow("huge") << 1e300 << RasterLimit;
+    QTest::newRow("huge negative") << -1e300 << -RasterLimit;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << RasterLimit;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+}
+
+void TestRaster::pixelsFromTwips()
+{
+    QFETCH(double, twips);
+    QFETCH(int, pixels);
+    QCOMPARE(pixelFromTwips(twips, 1.0 / 15), pixels);
+}
+
+void TestRaster::linesFromFarAway_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("inked");
+    const int far = 2'000'000'000;
+    QTest::newRow("row across, ends far out") << QPoint(-far, 5) << QPoint(far, 5) << 40;
+    QTest::newRow("column across, ends far out") << QPoint(7, far) << QPoint(7, -far) << 30;
+    QTest::newRow("diagonal through the corner") << QPoint(-far, -far) << QPoint(far, far) << 30;
+    QTest::newRow("wholly left") << QPoint(-far, 0) << QPoint(-1, 29) << 0;
+    QTest::newRow("wholly below") << QPoint(0, 30) << QPoint(far, far) << 0;
+    QTest::newRow("passing by a corner") << QPoint(-10, 5) << QPoint(5, -10) << 0;
+}
+
+void TestRaster::linesFromFarAway()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(int, inked);
+    for (const DrawStyle style : {DrawStyle::Solid, DrawStyle::Dot}) {
+        QImage image = blank(40, 30);
+        const QRect area = drawLine(Raster::of(image), from, to, Ink, dashPattern(style));
+        const int expected = style == DrawStyle::Solid ? inked : inked / 2;
+        // A dotted line has every other run of three, give or take a run cut by the edges.
+        QVERIFY2(std::abs(countInk(image) - expected) <= (style == DrawStyle::Solid ? 0 : 3),
+                 qPrintable(QString::number(countInk(image))));
+        QCOMPARE(area.isEmpty(), inked == 0);
+        QVERIFY(QRect(0, 0, 40, 30).contains(area) || area.isEmpty());
+    }
+}
+
+void TestRaster::zeroLengthLine()
+{
+    QImage image = blank(10, 10);
+    QCOMPARE(drawLine(Raster::of(image), QPoint(3, 4), QPoint(3, 4), Ink), QRect(3, 4, 1, 1));
+    QCOMPARE(image.pixel(3, 4), Ink);
+    QCOMPARE(countInk(image), 1);
+    // Off the picture it draws nothing, dashed or not.
+    QVERIFY(drawLine(Raster::of(image), QPoint(10, 4), QPoint(10, 4), Ink).isEmpty());
+    QVERIFY(drawLine(Raster::of(image), QPoint(-1, -1), QPoint(-1, -1), Ink,
+                     dashPattern(DrawStyle::Dash))
+                .isEmpty());
+    QCOMPARE(countInk(image), 1);
+}
+
+void TestRaster::circlesOfRadiusZeroOrLess()
+{
+    QImage image = blank(20, 20);
+    const Raster raster = Raster::of(image);
+    for (const int radius : {0, -1, -1000}) {
+        QVERIFY(drawCircle(raster, QPoint(10, 10), radius, Ink).isEmpty());
+        QVERIFY(
+            drawCircle(raster, QPoint(10, 10), radius, Ink, dashPattern(DrawStyle::Dot)).isEmpty());
+        QVERIFY(fillDisc(raster, QPoint(10, 10), radius, Ink).isEmpty());
+    }
+    QCOMPARE(countInk(image), 0);
+    // Radius 1: the four neighbours of the centre.
+    QCOMPARE(drawCircle(raster, QPoint(10, 10), 1, Ink), QRect(9, 9, 3, 3));
+    QCOMPARE(countInk(image), 4);
+    QCOMPARE(image.pixel(10, 10), Back);
+}
+
+void TestRaster::circlesAroundOrFarFromThePicture()
+{
+    QImage image = blank(30, 20);
+    const Raster raster = Raster::of(image);
+    // Far away, huge, or with the whole picture inside it: the outline never crosses it.
+    QVERIFY(drawCircle(raster, QPoint(2'000'000'000, 5), 50, Ink).isEmpty());
+    QVERIFY(drawCircle(raster, QPoint(15, 10), 1'000'000, Ink).isEmpty());
+    QVERIFY(drawCircle(raster, QPoint(15, 10), 2'000'000'000, Ink, dashPattern(DrawStyle::Dash))
+                .isEmpty());
+    QCOMPARE(countInk(image), 0);
+    // A huge disc around the picture fills all of it.
+    QCOMPARE(fillDisc(raster, QPoint(15, 10), 2'000'000'000, Ink), QRect(0, 0, 30, 20));
+    QCOMPARE(countInk(image), 30 * 20);
+
+    // A circle whose edge passes through the picture: only the part inside is drawn, and it is
+    // the same part whether the circle is dashed or not where the pattern is on.
+    image.fill(Back);
+    const QRect area = drawCircle(raster, QPoint(-100, 10), 110, Ink);
+    QVERIFY(countInk(image) >= 20);
+    QVERIFY(QRect(0, 0, 30, 20).contains(area));
+    for (int y = 0; y < 20; ++y) // one pixel per row near x = 10, nothing further right
+        QVERIFY(image.pixel(29, y) == Back);
+}
+
+void TestRaster::onePixelPicture()
+{
+    QImage image = blank(1, 1);
+    const Raster raster = Raster::of(image);
+    QVERIFY(drawLine(raster, QPoint(1, 0), QPoint(5, 0), Ink).isEmpty());
+    QCOMPARE(image.pixel(0, 0), Back);
+    QCOMPARE(drawLine(raster, QPoint(-5, 0), QPoint(5, 0), Ink), QRect(0, 0, 1, 1));
+    QCOMPARE(image.pixel(0, 0), Ink);
+    image.fill(Back);
+    QCOMPARE(drawLine(raster, QPoint(0, -5), QPoint(0, 5), Ink, dashPattern(DrawStyle::Dash)),
+             QRect(0, 0, 1, 1));
+    image.fill(Back);
+    QCOMPARE(drawCircle(raster, QPoint(1, 0), 1, Ink), QRect(0, 0, 1, 1));
+    image.fill(Back);
+    QCOMPARE(fillDisc(raster, QPoint(0, 0), 1, Ink), QRect(0, 0, 1, 1));
+    QCOMPARE(image.pixel(0, 0), Ink);
+    image.fill(Back);
+    QVERIFY(drawCircle(raster, QPoint(0, 0), 5, Ink, dashPattern(DrawStyle::DashDot)).isEmpty());
+    QCOMPARE(image.pixel(0, 0), Back);
+}
+
+void TestRaster::reportedAreaHoldsEveryChange()
+{
+    QRandomGenerator random(11);
+    QImage image = blank(64, 48);
+    const Raster raster = Raster::of(image);
+    for (int i = 0; i < 600; ++i) {
+        const QImage before = image.copy();
+        const QPoint a(random.bounded(-80, 150), random.bounded(-60, 110));
+        const QPoint b(random.bounded(-80, 150), random.bounded(-60, 110));
+        const QRgb colour = 0xff000000 | random.bounded(0x1000000);
+        const auto dashes = dashPattern(DrawStyle(random.bounded(5)));
+        QRect area;
+        switch (i % 3) {
+        case 0:
+            area = drawLine(raster, a, b, colour, dashes);
+            break;
+        case 1:
+            area = drawCircle(raster, a, random.bounded(40), colour, dashes);
+            break;
+        default:
+            area = fillDisc(raster, a, random.bounded(40), colour,
+                            i % 2 ? DiscSampling::RowTops : DiscSampling::PixelCentres);
+        }
+        QVERIFY2(changesWithin(before, image, area), qPrintable(QString("primitive %1").arg(i)));
+        QVERIFY(area.isEmpty() || image.rect().contains(area));
+    }
+}
+
+QTEST_MAIN(TestRaster)
+#include "test_raster.moc"
