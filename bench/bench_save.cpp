@@ -4,7 +4,7 @@
 // and against the time the encoding itself takes (what a save written on the window's thread
 // would hold it up by).
 //
-//   QT_QPA_PLATFORM=offscreen save-stall [WIDTH HEIGHT]
+//   QT_QPA_PLATFORM=offscreen bench_save [WIDTH HEIGHT]
 
 #include "commands.h"
 #include "mainwindow.h"
