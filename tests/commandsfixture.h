@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QTest>
 
 #include <memory>
 
@@ -30,6 +31,13 @@ struct CommandsFixture
     }
 
     Animation &animation() { return window.animation(); }
+
+    // Runs the event loop until every picture asked for has been written and its outcome
+    // reported. Returns false if that takes longer than the timeout.
+    bool waitForSaves(int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor([this] { return commands->pictureSaver().isIdle(); }, timeoutMs);
+    }
 
     QAction *action(const QString &objectName)
     {

@@ -67,7 +67,10 @@ void TestLongRun::memoryStaysFlat()
         ++saves;
         f.environment->saveAnswers.push_back(SaveChoice{path, 0});
         f.commands->SavePictureCommand();
-        QTRY_VERIFY_WITH_TIMEOUT(QImageReader(path).canRead(), 60000);
+        // Saves are written in the background: wait until this one is done, so that no
+        // picture being encoded counts towards the memory measured.
+        QVERIFY(f.waitForSaves());
+        QVERIFY(QImageReader(path).canRead());
         QVERIFY(f.environment->messages.isEmpty());
     };
 

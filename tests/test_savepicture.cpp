@@ -1,5 +1,6 @@
 #include "commandsfixture.h"
 #include "picture.h"
+#include "picturefiles.h"
 #include "picturewriter.h"
 
 #include <QBuffer>
@@ -55,53 +56,6 @@ QImage flatPicture(QSize size = QSize(64, 48))
     painter.drawEllipse(QRect(QPoint(10, 8), size / 2));
     painter.fillRect(QRect(size.width() / 2, 4, 16, 12), QColor(1, 2, 3));
     return image;
-}
-
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 1e9;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * x.width() * x.height());
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray formatName(PictureFormat format)
-{
-    static const QHash<PictureFormat, QByteArray> names = {{PictureFormat::Bmp, "bmp"},
-                                                           {PictureFormat::Gif, "gif"},
-                                                           {PictureFormat::Jpeg, "jpeg"},
-                                                           {PictureFormat::Tiff, "tiff"},
-                                                           {PictureFormat::Png, "png"}};
-    return names.value(format);
-}
-
-// What the file's own bytes say it is.
-QByteArray decodedFormat(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.format();
 }
 
 // Takes away root's right to write anywhere, for the current thread's file access, so that a
@@ -297,6 +251,7 @@ void SavePictureTest::command()
     fixture.environment->saveAnswers = {SaveChoice{folder.filePath(chosen), filter}};
 
     fixture.action("o3")->trigger();
+    QVERIFY(fixture.waitForSaves());
 
     QCOMPARE(fixture.environment->saveFilters,
              QStringList{"Bmp (*.bmp)|*.bmp|Gif (*.gif)|*.gif|Jpeg (*.jpeg;*.jpg;*.jpe;*.jfif)|"
@@ -346,6 +301,7 @@ void SavePictureTest::savesThePictureOfTheMomentOfTheCommand()
     const QString path = folder.filePath("moment.png");
     fixture.environment->saveAnswers = {SaveChoice{path, 4}};
     fixture.action("o3")->trigger();
+    QVERIFY(fixture.waitForSaves());
     QVERIFY(picture.snapshot() != atCommand);
     QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), atCommand);
 }
@@ -385,22 +341,32 @@ void SavePictureTest::failedSave()
     fixture.window.picture().resize(QSize(200, 150));
     fixture.setRunning();
     fixture.environment->saveAnswers = {SaveChoice{path, 0}};
+    QThread *messageThread = nullptr;
+    fixture.environment->whileOpen = [&messageThread] { messageThread = QThread::currentThread(); };
     {
-        std::optional<WithoutFileAdminRights> asUser;
         std::optional<FileSizeLimit> nearlyFull;
         if (tag == "unwritable folder") {
             QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner |
                                                       QFile::ReadOther | QFile::ExeOther));
-            asUser.emplace();
+            // The picture is written on the saver's thread: that is where the rights go.
+            fixture.commands->pictureSaver().setWriter([](const QImage &image, const QString &to,
+                                                          PictureFormat format,
+                                                          const PictureMetadata &metadata) {
+                const WithoutFileAdminRights asUser;
+                return writePicture(image, to, format, metadata);
+            });
         }
         if (tag == "disk full")
             nearlyFull.emplace(4096);
         fixture.action("o3")->trigger();
+        QVERIFY(fixture.waitForSaves());
     }
     QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const auto &messages = fixture.environment->messages;
     QCOMPARE(messages.size(), 1);
+    // Message boxes belong to the window's thread, not the one that wrote the picture.
+    QCOMPARE(messageThread, qApp->thread());
     QCOMPARE(messages[0].icon, MessageIcon::Warning);
     QCOMPARE(messages[0].title, QString("prismora Ver. 2.2"));
     QVERIFY2(

@@ -43,7 +43,17 @@ MenuCommands::MenuCommands(Animation &animation, Environment &environment)
       m_manualFallback(QStringLiteral(PRISMORA_SOURCE_MANUAL)),
       m_endProgram(&MainWindow::endProgram)
 {
+    QObject::connect(&m_saver, &PictureSaver::failed, &m_saver,
+                     [this](const QString &path, const QString &reason) {
+                         m_environment.showMessage(
+                             QStringLiteral(PRISMORA_CAPTION),
+                             QStringLiteral("The picture was not saved to %1.\n\n%2")
+                                 .arg(QDir::toNativeSeparators(path), reason),
+                             MessageIcon::Warning);
+                     });
 }
+
+MenuCommands::~MenuCommands() = default;
 
 void MenuCommands::Enable()
 {
@@ -64,8 +74,9 @@ void MenuCommands::Clear()
 
 void MenuCommands::SavePictureCommand()
 {
-    // The picture of this moment: timers keep drawing while the dialog is open.
-    const QImage picture = m_animation.picture().snapshot();
+    // The picture of this moment: timers keep drawing while the dialog is open. The snapshot is
+    // a copy of its own, so the worker can encode it while the window draws on.
+    QImage picture = m_animation.picture().snapshot();
     const PictureMetadata metadata{QStringLiteral("prismora " PRISMORA_VERSION).trimmed(),
                                    int(m_animation.figure().Segments)};
 
@@ -75,13 +86,8 @@ void MenuCommands::SavePictureCommand()
     const QList<FileFilter> filters = parseFileFilter(QString::fromLatin1(SavePictureFilter));
     const QString path =
         withSuffix(choice->path, filters.value(choice->filterIndex).defaultSuffix());
-    if (const auto error = writePicture(picture, path, formatForPath(path), metadata)) {
-        m_environment.showMessage(
-            QStringLiteral(PRISMORA_CAPTION),
-            QStringLiteral("The picture was not saved to %1.\n\n%2")
-                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), *error),
-            MessageIcon::Warning);
-    }
+    m_saver.save(std::move(picture), QFileInfo(path).absoluteFilePath(), formatForPath(path),
+                 metadata);
 }
 
 void MenuCommands::Reset()

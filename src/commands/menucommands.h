@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picturesaver.h"
 #include "surface.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ class MenuCommands
 {
 public:
     MenuCommands(Animation &animation, Environment &environment);
+    // Waits for the pictures still being saved: the program never ends in the middle of a save.
+    ~MenuCommands();
 
     // Options
     void Enable();
@@ -63,6 +66,8 @@ public:
     void setManualLocation(const QUrl &url, const QString &fallbackFile);
     // Replaces what Exit does (the program's end), for tests.
     void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
+    // Writes the saved pictures, off the window's thread.
+    PictureSaver &pictureSaver() { return m_saver; }
 
 private:
     void setBackColour(Colour colour);
@@ -73,6 +78,7 @@ private:
     QUrl m_manualUrl;
     QString m_manualFallback;
     std::function<void()> m_endProgram;
+    PictureSaver m_saver;
 };
 
 } // namespace prismora

@@ -10,6 +10,12 @@
 
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace prismora {
 
 namespace {
@@ -162,6 +168,33 @@ QString reason(const QFileDevice &file, const QString &encoderError)
     return file.error() != QFileDevice::NoError ? file.errorString() : encoderError;
 }
 
+// Opens a device or a pipe to write into. A pipe that nothing reads from would hold the save,
+// and the end of the program that waits for it, for ever: that is a failure instead.
+std::optional<QString> openInPlace(QFile &file)
+{
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENXIO ? QStringLiteral("Nothing is reading from this pipe.")
+                              : qt_error_string(errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const QString why = qt_error_string(errno);
+        ::close(fd);
+        return why;
+    }
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+#else
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+#endif
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<PictureFormat> formatForSuffix(const QString &suffix)
@@ -198,8 +231,8 @@ std::optional<QString> writePicture(const QImage &image, const QString &path, Pi
     if (target.exists() && !target.isFile() && !target.isDir()) {
         // Replacing a device or a pipe by a new file would be wrong: write into it.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return file.errorString();
+        if (const auto error = openInPlace(file))
+            return error;
         const auto error = encodePicture(image, file, format, metadata);
         if (error)
             return reason(file, *error);
@@ -207,6 +240,11 @@ std::optional<QString> writePicture(const QImage &image, const QString &path, Pi
             return file.errorString();
         return std::nullopt;
     }
+
+    // Replacing a file only needs a writable folder, which would pass over the file's own
+    // protection: a file its owner made read-only is kept, whoever saves.
+    if (target.isFile() && !(target.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("The file is read-only.");
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -39,7 +39,8 @@ std::optional<QString> encodePicture(const QImage &image, QIODevice &device, Pic
 
 // Writes the image to the file at path. An existing file is replaced only once the whole
 // picture has been written, so a failure leaves it as it was and leaves no partial file.
-// A target that is not a regular file (a device, a pipe) is written in place.
+// A target that is not a regular file (a device, a pipe) is written in place. A read-only file
+// is left as it is, even where the folder would allow replacing it.
 // Returns nothing on success, or the reason of the failure. Uses no widgets.
 std::optional<QString> writePicture(const QImage &image, const QString &path, PictureFormat format,
                                     const PictureMetadata &metadata = {});
