@@ -44,10 +44,7 @@ void PainterSurface::circle(double x, double y, double radius, Colour colour)
     if (m_drawStyle == DrawStyle::Invisible && !filled)
         return;
     const QPoint centre(toPixels(x), toPixels(y));
-    int r = toPixels(radius);
-    // Inside solid keeps the whole outline within the radius.
-    if (m_drawStyle == DrawStyle::InsideSolid)
-        r = std::max(0, r - 1);
+    const int r = circleRadiusInPixels(radius, m_picture.pixelsPerTwip(), m_drawStyle);
     QPainter painter(&m_picture.image());
     painter.setPen(penFor(m_drawStyle, colour));
     painter.setBrush(filled ? QBrush(QColor(toRgb(m_fillColour))) : QBrush(Qt::NoBrush));

@@ -212,6 +212,12 @@ int pixelFromTwips(double twips, double pixelsPerTwip)
     return int(std::clamp(pixels, double(-RasterLimit), double(RasterLimit)));
 }
 
+int circleRadiusInPixels(double radius, double pixelsPerTwip, DrawStyle style)
+{
+    const int pixels = pixelFromTwips(radius, pixelsPerTwip);
+    return style == DrawStyle::InsideSolid ? std::max(0, pixels - 1) : pixels;
+}
+
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
                std::span<const int> dashes)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "surface.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -37,6 +39,10 @@ inline constexpr int RasterLimit = 1 << 24;
 // The pixel a twips coordinate falls on at the given scale: floor(twips * scale + 0.5), kept
 // within +-RasterLimit (a coordinate that is not a number goes to 0).
 int pixelFromTwips(double twips, double pixelsPerTwip);
+
+// The radius in pixels a circle of `radius` twips is drawn with in a draw style: inside solid
+// draws one pixel smaller, so that the whole outline lies within the radius.
+int circleRadiusInPixels(double radius, double pixelsPerTwip, DrawStyle style);
 
 // A one-pixel aliased line from `from` towards `to`. Along its longer axis it covers the pixels
 // whose centres lie between the two ends, so the pixel at the far end of the longer axis is not

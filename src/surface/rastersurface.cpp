@@ -61,10 +61,7 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
     if (m_drawStyle == DrawStyle::Invisible && !filled)
         return;
     const QPoint centre(toPixels(x), toPixels(y));
-    int r = toPixels(radius);
-    // Inside solid keeps the whole outline within the radius.
-    if (m_drawStyle == DrawStyle::InsideSolid)
-        r = std::max(0, r - 1);
+    const int r = circleRadiusInPixels(radius, m_picture.pixelsPerTwip(), m_drawStyle);
     const std::span<const int> dashes = dashPattern(m_drawStyle);
     const DiscSampling sampling =
         dashes.empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres;
