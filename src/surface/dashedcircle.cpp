@@ -84,21 +84,15 @@ void DashedOutline::closeWith(double x1, double y1, double x2, double y2)
     const long long fx1 = (long long)(x1 * 64), fy1 = (long long)(y1 * 64);
     const long long fx2 = (long long)(x2 * 64), fy2 = (long long)(y2 * 64);
     const bool steep = std::abs(fx2 - fx1) < std::abs(fy2 - fy1);
-    long long a1 = steep ? fy1 : fx1, b1 = steep ? fx1 : fy1;
-    long long a2 = steep ? fy2 : fx2, b2 = steep ? fx2 : fy2;
+    const long long a1 = steep ? fy1 : fx1, b1 = steep ? fx1 : fy1;
+    const long long a2 = steep ? fy2 : fx2, b2 = steep ? fx2 : fy2;
     if (!steep && a1 == a2)
         return;
-    const bool swapped = a1 > a2;
-    if (swapped) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-    }
-    const long long inc = (b2 - b1) * 65536 / (a2 - a1);
-    long long b = b1 * 1024;
-    const long long a = (a1 + 32) >> 6, as = (a2 + 32) >> 6;
-    if (a == as)
+    const MajorSteps steps = majorSteps(a1, b1, a2, b2);
+    if (steps.empty())
         return;
-    b += ((a * 64 + (inc > 0 ? 32 : 0) - a1) * inc) >> 6;
+    const bool swapped = steps.reversed;
+    const long long inc = steps.slope, b = steps.minor, a = steps.first, as = steps.end;
     const Point first = steep ? Point{b >> 16, a} : Point{a, b >> 16};
     const long long lastB = (b + (as - a - 1) * inc) >> 16;
     const Point last = steep ? Point{lastB, as - 1} : Point{as - 1, lastB};

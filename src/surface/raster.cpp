@@ -63,17 +63,12 @@ template <bool Steep, bool Dashed>
 QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, long long b2,
                 QRgb colour, const DashMask &mask)
 {
-    const bool reversed = a1 > a2;
-    if (reversed) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-    }
-    const long long slope = (b2 - b1) * 65536 / (a2 - a1);
-    long long minor = b1 * 1024;
-    const long long first = (a1 + 32) >> 6, end = (a2 + 32) >> 6;
-    if (first == end)
+    const MajorSteps steps = majorSteps(a1, b1, a2, b2);
+    if (steps.empty())
         return {};
-    minor += ((first * 64 + (slope > 0 ? 32 : 0) - a1) * slope) >> 6;
+    const bool reversed = steps.reversed;
+    const long long slope = steps.slope, first = steps.first, end = steps.end;
+    long long minor = steps.minor;
     const long long count = end - first;
 
     // The writable range of each axis: every column, and the raster's band of rows.

@@ -99,6 +99,33 @@ inline bool cutToRaster(const Raster &raster, double &x1, double &y1, double &x2
     return cutToBox(x1, y1, x2, y2, -1, raster.width + 1, -1, raster.height + 1, endCut);
 }
 
+// The pixels a line covers along its major axis `a`, from ends in 26.6 fixed point (minor axis
+// `b`, a1 != a2): steps `first` up to but not including `end`, ordered so that `a` grows
+// (`reversed` when the ends were swapped for that), with the minor coordinate in 16.16 fixed
+// point at the first step and its change per step.
+struct MajorSteps
+{
+    long long first, end, minor, slope;
+    bool reversed;
+
+    bool empty() const { return first == end; }
+};
+
+inline MajorSteps majorSteps(long long a1, long long b1, long long a2, long long b2)
+{
+    const bool reversed = a1 > a2;
+    if (reversed) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const long long slope = (b2 - b1) * 65536 / (a2 - a1);
+    const long long first = (a1 + 32) >> 6, end = (a2 + 32) >> 6;
+    long long minor = b1 * 1024;
+    if (first != end)
+        minor += ((first * 64 + (slope > 0 ? 32 : 0) - a1) * slope) >> 6;
+    return {first, end, minor, slope, reversed};
+}
+
 // A dashed circle as the reference QPainter drawing strokes one; see dashedcircle.cpp.
 QRect dashedCircle(const Raster &raster, long long cx, long long cy, long long r, QRgb colour,
                    std::span<const int> dashes);
