@@ -61,6 +61,28 @@ struct CommandsFixture
         setRunning();
         animation().StopTimers();
     }
+
+    // The states a command or key can be tried from.
+    enum class Start { Running, Paused, Frozen, AfterEnable };
+
+    void setState(Start start)
+    {
+        switch (start) {
+        case Start::Running:
+            setRunning();
+            break;
+        case Start::Paused:
+            setPaused();
+            break;
+        case Start::Frozen:
+            setFrozen();
+            break;
+        case Start::AfterEnable:
+            setRunning();
+            commands->Enable();
+            break;
+        }
+    }
 };
 
 } // namespace prismora

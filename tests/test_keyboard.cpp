@@ -29,7 +29,7 @@ private:
 
 namespace {
 
-enum class Start { Running, Paused, Frozen };
+using Start = CommandsFixture::Start;
 
 // What a key does to the animation.
 enum class Effect {
@@ -57,6 +57,8 @@ TimerStates before(Start start)
         return {false, true, true};
     case Start::Frozen:
         return {false, false, false};
+    case Start::AfterEnable:
+        return {true, false, true};
     }
     return {};
 }
@@ -150,17 +152,7 @@ void KeyboardTest::keys()
     QFETCH(Start, start);
     QFETCH(Effect, effect);
     CommandsFixture &fixture = *m_fixture;
-    switch (start) {
-    case Start::Running:
-        fixture.setRunning();
-        break;
-    case Start::Paused:
-        fixture.setPaused();
-        break;
-    case Start::Frozen:
-        fixture.setFrozen();
-        break;
-    }
+    fixture.setState(start);
     QCOMPARE(current(fixture.animation()), before(start));
     QSignalSpy drawn(&fixture.animation(), &Animation::pictureChanged);
     QSignalSpy ended(&fixture.window.Command2(), &QPushButton::clicked);

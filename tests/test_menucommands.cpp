@@ -32,26 +32,7 @@ private slots:
 
 namespace {
 
-enum class Start { Running, Paused, Frozen, AfterEnable };
-
-void setUp(CommandsFixture &fixture, Start start)
-{
-    switch (start) {
-    case Start::Running:
-        fixture.setRunning();
-        break;
-    case Start::Paused:
-        fixture.setPaused();
-        break;
-    case Start::Frozen:
-        fixture.setFrozen();
-        break;
-    case Start::AfterEnable:
-        fixture.setRunning();
-        fixture.commands->Enable();
-        break;
-    }
-}
+using Start = CommandsFixture::Start;
 
 bool isFilledWith(const QImage &image, Colour colour)
 {
@@ -140,7 +121,7 @@ void MenuCommandsTest::timerEffects()
     QFETCH(bool, newFigure);
 
     CommandsFixture fixture;
-    setUp(fixture, start);
+    fixture.setState(start);
     Animation &animation = fixture.animation();
     animation.figure().NewFigure = false;
     animation.figure().Radius = -1; // a new figure picks a real spoke length
