@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace prismora {
@@ -52,8 +53,10 @@ public:
     int runLeft(int phase) const { return m_runLeft[std::size_t(phase)]; }
 
 private:
-    std::array<bool, 256> m_on{};
-    std::array<int, 256> m_runLeft{};
+    // Only the entries of one period are set and read: a solid line, most lines, costs no
+    // clearing of the rest.
+    std::array<bool, 256> m_on;
+    std::array<int, 256> m_runLeft;
     int m_period = 0;
 };
 
@@ -118,8 +121,15 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     const bool careful = raster.bits[Steep ? middleMajor * stride + middleMinor
                                            : middleMinor * stride + middleMajor] == colour;
     long long firstChanged = -1, lastChanged = -1;
-    // Draws the steps k .. k + n - 1.
-    auto drawRun = [&](long long k, long long n) {
+    // Draws the steps k .. k + n - 1. Unless careful, every pixel counts as changed, so the
+    // steps need no bookkeeping of their own.
+    auto drawRun = [&](auto carefulness, long long k, long long n) {
+        constexpr bool Careful = decltype(carefulness)::value;
+        if constexpr (!Careful) {
+            if (firstChanged < 0)
+                firstChanged = k;
+            lastChanged = k + n - 1;
+        }
         for (const long long stop = k + n; k < stop; ++k, value += valueStep, line += majorInc) {
             std::uint32_t *pixel;
             if constexpr (Steep) {
@@ -135,33 +145,43 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
             } else {
                 pixel = line + (value >> 16) * stride;
             }
-            if (!careful || *pixel != colour) {
+            if constexpr (Careful) {
+                if (*pixel != colour) {
+                    *pixel = colour;
+                    if (firstChanged < 0)
+                        firstChanged = k;
+                    lastChanged = k;
+                }
+            } else {
                 *pixel = colour;
-                if (firstChanged < 0)
-                    firstChanged = k;
-                lastChanged = k;
             }
         }
     };
-    if constexpr (Dashed) {
-        // Run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
-        int phase = int(kStart % mask.period());
-        for (long long k = kStart; k <= kEnd;) {
-            const long long n = std::min<long long>(mask.runLeft(phase), kEnd - k + 1);
-            if (mask.on(phase)) {
-                drawRun(k, n);
-            } else {
-                value += n * valueStep;
-                line += n * majorInc;
+    auto walk = [&](auto carefulness) {
+        if constexpr (Dashed) {
+            // Run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
+            int phase = int(kStart % mask.period());
+            for (long long k = kStart; k <= kEnd;) {
+                const long long n = std::min<long long>(mask.runLeft(phase), kEnd - k + 1);
+                if (mask.on(phase)) {
+                    drawRun(carefulness, k, n);
+                } else {
+                    value += n * valueStep;
+                    line += n * majorInc;
+                }
+                k += n;
+                phase += int(n); // never past the end of the run, so at most one period
+                if (phase >= mask.period())
+                    phase -= mask.period();
             }
-            k += n;
-            phase += int(n); // never past the end of the run, so at most one period
-            if (phase >= mask.period())
-                phase -= mask.period();
+        } else {
+            drawRun(carefulness, kStart, kEnd - kStart + 1);
         }
-    } else {
-        drawRun(kStart, kEnd - kStart + 1);
-    }
+    };
+    if (careful)
+        walk(std::true_type());
+    else
+        walk(std::false_type());
     if (firstChanged < 0)
         return {};
     auto pointAt = [&](long long k) {
