@@ -121,6 +121,22 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     const bool careful = raster.bits[Steep ? middleMajor * stride + middleMinor
                                            : middleMinor * stride + middleMajor] == colour;
     long long firstChanged = -1, lastChanged = -1;
+    // The pixel of the step at `value` and `line`.
+    auto pixelAt = [&]() {
+        if constexpr (Steep) {
+            // Each step of a steep line lands on another row, so on another cache line: ask
+            // for the one a few rows ahead early, so that the misses overlap. (An address past
+            // the picture is only a hint, and is worked out without pointer arithmetic that
+            // would leave the image.)
+            const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
+            const auto address = reinterpret_cast<std::uintptr_t>(line) +
+                                 std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
+            __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
+            return line + (value >> 16);
+        } else {
+            return line + (value >> 16) * stride;
+        }
+    };
     // Draws the steps k .. k + n - 1. Unless careful, every pixel counts as changed, so the
     // steps need no bookkeeping of their own.
     auto drawRun = [&](auto carefulness, long long k, long long n) {
@@ -131,20 +147,7 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
             lastChanged = k + n - 1;
         }
         for (const long long stop = k + n; k < stop; ++k, value += valueStep, line += majorInc) {
-            std::uint32_t *pixel;
-            if constexpr (Steep) {
-                // Each step of a steep line lands on another row, so on another cache line:
-                // ask for the one a few rows ahead early, so that the misses overlap. (An
-                // address past the picture is only a hint, and is worked out without pointer
-                // arithmetic that would leave the image.)
-                const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
-                const auto address = reinterpret_cast<std::uintptr_t>(line) +
-                                     std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
-                __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
-                pixel = line + (value >> 16);
-            } else {
-                pixel = line + (value >> 16) * stride;
-            }
+            std::uint32_t *const pixel = pixelAt();
             if constexpr (Careful) {
                 if (*pixel != colour) {
                     *pixel = colour;
@@ -157,31 +160,56 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
             }
         }
     };
-    auto walk = [&](auto carefulness) {
-        if constexpr (Dashed) {
+    if constexpr (Dashed) {
+        const int period = mask.period();
+        if (careful) {
             // Run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
-            int phase = int(kStart % mask.period());
+            int phase = int(kStart % period);
             for (long long k = kStart; k <= kEnd;) {
                 const long long n = std::min<long long>(mask.runLeft(phase), kEnd - k + 1);
                 if (mask.on(phase)) {
-                    drawRun(carefulness, k, n);
+                    drawRun(std::true_type(), k, n);
                 } else {
                     value += n * valueStep;
                     line += n * majorInc;
                 }
                 k += n;
                 phase += int(n); // never past the end of the run, so at most one period
-                if (phase >= mask.period())
-                    phase -= mask.period();
+                if (phase >= period)
+                    phase -= period;
             }
         } else {
-            drawRun(carefulness, kStart, kEnd - kStart + 1);
+            // Step by step, the pattern choosing between the pixel and a scratch word, so the
+            // short runs of dots cost no branch at each of their ends; period by period, so
+            // the phase is the inner loop's count.
+            std::uint32_t scratch;
+            int phase = int(kStart % period);
+            for (long long k = kStart; k <= kEnd;) {
+                const int stop = int(std::min<long long>(period, phase + (kEnd - k + 1)));
+                for (int p = phase; p < stop; ++p, value += valueStep, line += majorInc) {
+                    std::uint32_t *const pixel = pixelAt();
+                    *(mask.on(p) ? pixel : &scratch) = colour;
+                }
+                k += stop - phase;
+                phase = 0;
+            }
+            // Every drawn pixel counts as changed: the range runs from the first step that
+            // is on to the last.
+            long long from = kStart, to = kEnd;
+            while (from <= kEnd && !mask.on(int(from % period)))
+                ++from;
+            while (to > from && !mask.on(int(to % period)))
+                --to;
+            if (from <= kEnd) {
+                firstChanged = from;
+                lastChanged = to;
+            }
         }
-    };
-    if (careful)
-        walk(std::true_type());
-    else
-        walk(std::false_type());
+    } else if (careful) {
+        drawRun(std::true_type(), kStart, kEnd - kStart + 1);
+    } else {
+        drawRun(std::false_type(), kStart, kEnd - kStart + 1);
+    }
     if (firstChanged < 0)
         return {};
     auto pointAt = [&](long long k) {
