@@ -121,14 +121,25 @@ QImage Picture::snapshot() const
 
 void Picture::markDirty(const QRect &rect)
 {
-    const QRect area = rect & m_image.rect();
-    if (area.isEmpty())
-        return;
-    m_dirty |= area;
-    markTiles(area);
+    growDirty(rect);
+    markTiles(rect);
 }
 
-void Picture::markTiles(const QRect &area)
+void Picture::growDirty(const QRect &changed)
+{
+    const QRect area = changed & m_image.rect();
+    if (!area.isEmpty())
+        m_dirty |= area;
+}
+
+void Picture::markTiles(const QRect &changed)
+{
+    const QRect area = changed & m_image.rect();
+    if (!area.isEmpty())
+        markTilesWithin(area);
+}
+
+void Picture::markTilesWithin(const QRect &area)
 {
     const int left = area.left() / DirtyTile, right = area.right() / DirtyTile;
     for (int row = area.top() / DirtyTile; row <= area.bottom() / DirtyTile; ++row) {
@@ -157,10 +168,15 @@ long long floorDiv(long long n, long long d) // d > 0
 
 void Picture::markDirtyLine(const QRect &changed, QPoint from, QPoint to)
 {
+    growDirty(changed);
+    markLineTiles(changed, from, to);
+}
+
+void Picture::markLineTiles(const QRect &changed, QPoint from, QPoint to)
+{
     const QRect area = changed & m_image.rect();
     if (area.isEmpty())
         return;
-    m_dirty |= area;
     const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
     const auto major = [steep](QPoint p) { return (long long)(steep ? p.y() : p.x()); };
     const auto minor = [steep](QPoint p) { return (long long)(steep ? p.x() : p.y()); };
@@ -169,7 +185,7 @@ void Picture::markDirtyLine(const QRect &changed, QPoint from, QPoint to)
     const int minorFirst = steep ? area.left() : area.top();
     const int minorLast = steep ? area.right() : area.bottom();
     if (from == to || majorLast - majorFirst < DirtyTile) {
-        markTiles(area);
+        markTilesWithin(area);
         return;
     }
     // The exact line: b = b0 + (a - a0) * db / da along the major axis a, with da > 0 and
@@ -227,10 +243,15 @@ void Picture::markDirtyLine(const QRect &changed, QPoint from, QPoint to)
 
 void Picture::markDirtyCircle(const QRect &changed, QPoint centre, int radius)
 {
+    growDirty(changed);
+    markCircleTiles(changed, centre, radius);
+}
+
+void Picture::markCircleTiles(const QRect &changed, QPoint centre, int radius)
+{
     const QRect area = changed & m_image.rect();
     if (area.isEmpty())
         return;
-    m_dirty |= area;
     const double slack = Margin + radius / 1024.0;
     const double outer = radius + slack, inner = std::max(0.0, radius - slack);
     const double cx = centre.x();
@@ -249,7 +270,7 @@ void Picture::markDirtyCircle(const QRect &changed, QPoint centre, int radius)
                 const int low = std::max(area.left(), int(std::floor(from)));
                 const int high = std::min(area.right(), int(std::ceil(to)));
                 if (low <= high)
-                    markTiles(QRect(QPoint(low, top), QPoint(high, bottom)));
+                    markTilesWithin(QRect(QPoint(low, top), QPoint(high, bottom)));
             };
             span(cx - reachOut, cx - reachIn);
             span(cx + reachIn, cx + reachOut);
