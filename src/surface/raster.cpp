@@ -45,19 +45,48 @@ public:
                 m_runLeft[std::size_t(step++)] = runs[k] - i;
             }
         m_period = period;
+        // The on/off entries go on for whole periods more, up to a span of at least MinSpan
+        // steps where there is room: stepping a span at a time, a short pattern costs no
+        // loop start every few steps.
+        m_span = period;
+        while (period > 0 && m_span < MinSpan && m_span + period <= int(m_on.size())) {
+            std::copy_n(m_on.begin(), period, m_on.begin() + m_span);
+            m_span += period;
+        }
     }
     bool solid() const { return m_period == 0; }
     int period() const { return m_period; }
+    // A whole number of periods.
+    int span() const { return m_span; }
+    // Whether the step at `phase` (below span()) is drawn.
     bool on(int phase) const { return m_on[std::size_t(phase)]; }
-    // The steps from this one to the end of its run.
+    // The steps from this one (below period()) to the end of its run.
     int runLeft(int phase) const { return m_runLeft[std::size_t(phase)]; }
+    // The steps from this one (below period()) on to the first that is drawn.
+    int toNextOn(int phase) const
+    {
+        int steps = 0;
+        for (; !m_on[std::size_t(phase)]; ++steps)
+            phase = phase + 1 == m_period ? 0 : phase + 1;
+        return steps;
+    }
+    // The steps from this one (below period()) back to the last that was drawn.
+    int sinceLastOn(int phase) const
+    {
+        int steps = 0;
+        for (; !m_on[std::size_t(phase)]; ++steps)
+            phase = phase == 0 ? m_period - 1 : phase - 1;
+        return steps;
+    }
 
 private:
-    // Only the entries of one period are set and read: a solid line, most lines, costs no
+    static constexpr int MinSpan = 64;
+    // Only the entries of the span are set and read: a solid line, most lines, costs no
     // clearing of the rest.
     std::array<bool, 256> m_on;
     std::array<int, 256> m_runLeft;
     int m_period = 0;
+    int m_span = 0;
 };
 
 constexpr long long PrefetchSteps = 24;
@@ -180,12 +209,13 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
             }
         } else {
             // Step by step, the pattern choosing between the pixel and a scratch word, so the
-            // short runs of dots cost no branch at each of their ends; period by period, so
-            // the phase is the inner loop's count.
+            // short runs of dots cost no branch at each of their ends; span by span, so the
+            // phase is the inner loop's count.
+            const int span = mask.span();
             std::uint32_t scratch;
-            int phase = int(kStart % period);
+            int phase = int(kStart % span);
             for (long long k = kStart; k <= kEnd;) {
-                const int stop = int(std::min<long long>(period, phase + (kEnd - k + 1)));
+                const int stop = int(std::min<long long>(span, phase + (kEnd - k + 1)));
                 for (int p = phase; p < stop; ++p, value += valueStep, line += majorInc) {
                     std::uint32_t *const pixel = pixelAt();
                     *(mask.on(p) ? pixel : &scratch) = colour;
@@ -194,15 +224,12 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
                 phase = 0;
             }
             // Every drawn pixel counts as changed: the range runs from the first step that
-            // is on to the last.
-            long long from = kStart, to = kEnd;
-            while (from <= kEnd && !mask.on(int(from % period)))
-                ++from;
-            while (to > from && !mask.on(int(to % period)))
-                --to;
+            // is on to the last, if any is.
+            const int firstPhase = int(kStart % period);
+            const long long from = kStart + mask.toNextOn(firstPhase);
             if (from <= kEnd) {
                 firstChanged = from;
-                lastChanged = to;
+                lastChanged = kEnd - mask.sinceLastOn(int((firstPhase + (kEnd - kStart)) % period));
             }
         }
     } else if (careful) {
