@@ -38,18 +38,19 @@ public:
                 return; // drawn solid
             period += run;
         }
+        if (period == 0)
+            return;
         int step = 0;
-        for (std::size_t k = 0; k < runs.size(); ++k)
-            for (int i = 0; i < runs[k]; ++i) {
-                m_on[std::size_t(step)] = k % 2 == 0;
-                m_runLeft[std::size_t(step++)] = runs[k] - i;
-            }
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            std::fill_n(m_on.begin() + step, runs[k], k % 2 == 0);
+            step += runs[k];
+        }
         m_period = period;
         // The on/off entries go on for whole periods more, up to a span of at least MinSpan
         // steps where there is room: stepping a span at a time, a short pattern costs no
         // loop start every few steps.
         m_span = period;
-        while (period > 0 && m_span < MinSpan && m_span + period <= int(m_on.size())) {
+        while (m_span < MinSpan && m_span + period <= int(m_on.size())) {
             std::copy_n(m_on.begin(), period, m_on.begin() + m_span);
             m_span += period;
         }
@@ -60,13 +61,19 @@ public:
     int span() const { return m_span; }
     // Whether the step at `phase` (below span()) is drawn.
     bool on(int phase) const { return m_on[std::size_t(phase)]; }
-    // The steps from this one (below period()) to the end of its run.
-    int runLeft(int phase) const { return m_runLeft[std::size_t(phase)]; }
+    // The steps from this one (below period()) to the end of its run, or of the period.
+    int runLeft(int phase) const
+    {
+        int steps = 1;
+        while (phase + steps < m_period && on(phase + steps) == on(phase))
+            ++steps;
+        return steps;
+    }
     // The steps from this one (below period()) on to the first that is drawn.
     int toNextOn(int phase) const
     {
         int steps = 0;
-        for (; !m_on[std::size_t(phase)]; ++steps)
+        for (; !on(phase); ++steps)
             phase = phase + 1 == m_period ? 0 : phase + 1;
         return steps;
     }
@@ -74,7 +81,7 @@ public:
     int sinceLastOn(int phase) const
     {
         int steps = 0;
-        for (; !m_on[std::size_t(phase)]; ++steps)
+        for (; !on(phase); ++steps)
             phase = phase == 0 ? m_period - 1 : phase - 1;
         return steps;
     }
@@ -82,9 +89,8 @@ public:
 private:
     static constexpr int MinSpan = 64;
     // Only the entries of the span are set and read: a solid line, most lines, costs no
-    // clearing of the rest.
+    // clearing of the rest, and a dashed one only filling runs.
     std::array<bool, 256> m_on;
-    std::array<int, 256> m_runLeft;
     int m_period = 0;
     int m_span = 0;
 };
