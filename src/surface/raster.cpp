@@ -95,6 +95,29 @@ private:
     int m_span = 0;
 };
 
+// The mask of the pattern this thread drew a line with last: a batch's lines mostly share one,
+// and every band draws each line again.
+const DashMask &dashMask(std::span<const int> runs)
+{
+    struct Last
+    {
+        std::array<int, 16> runs{};
+        std::size_t count = 0;
+        bool kept = false; // a longer pattern is built every time
+        DashMask mask{{}};
+    };
+    thread_local Last last;
+    if (!last.kept || !std::ranges::equal(runs, std::span(last.runs.data(), last.count))) {
+        last.mask = DashMask(runs);
+        last.kept = runs.size() <= last.runs.size();
+        if (last.kept) {
+            last.count = runs.size();
+            std::ranges::copy(runs, last.runs.begin());
+        }
+    }
+    return last.mask;
+}
+
 constexpr long long PrefetchSteps = 24;
 
 template <bool Steep, bool Dashed>
@@ -313,7 +336,7 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
         return {};
     const auto fixed = [](double v) { return (long long)(v * 64); };
     const long long fx1 = fixed(x1), fy1 = fixed(y1), fx2 = fixed(x2), fy2 = fixed(y2);
-    const DashMask mask(dashes);
+    const DashMask &mask = dashMask(dashes);
     if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
         return mask.solid() ? stepMajor<true, false>(raster, fy1, fx1, fy2, fx2, colour, mask)
                             : stepMajor<true, true>(raster, fy1, fx1, fy2, fx2, colour, mask);
