@@ -54,6 +54,7 @@ private slots:
     void linesFromFarAway_data();
     void linesFromFarAway();
     void zeroLengthLine();
+    void dashPatternsChangeLineByLine();
     void circlesOfRadiusZeroOrLess();
     void circlesAroundOrFarFromThePicture();
     void onePixelPicture();
@@ -111,6 +112,33 @@ void TestRaster::linesFromFarAway()
                  qPrintable(QString::number(countInk(image))));
         QCOMPARE(area.isEmpty(), inked == 0);
         QVERIFY(QRect(0, 0, 40, 30).contains(area) || area.isEmpty());
+    }
+}
+
+// Lines one after another with other patterns, some of the same size or longer than any style
+// has: each puts down its own pattern's pixels, the runs from its start.
+void TestRaster::dashPatternsChangeLineByLine()
+{
+    std::vector<int> alternating(18, 1), twoOneTwo(18, 2);
+    for (std::size_t i = 1; i < twoOneTwo.size(); i += 2)
+        twoOneTwo[i] = 1;
+    std::vector<int> long40(40, 1);
+    const std::vector<int> threeOne{3, 1}, oneThree{1, 3};
+    struct Case
+    {
+        std::span<const int> runs;
+        int inked; // of a line 48 pixels long
+    };
+    const Case cases[] = {{threeOne, 36}, {oneThree, 12},  {{}, 48},     {alternating, 24},
+                          {threeOne, 36}, {twoOneTwo, 32}, {long40, 24}, {alternating, 24},
+                          {long40, 24},   {oneThree, 12},  {{}, 48},     {threeOne, 36}};
+    for (const Case &c : cases) {
+        QImage image = blank(50, 3);
+        QCOMPARE(drawLine(Raster::of(image), QPoint(0, 1), QPoint(48, 1), Ink, c.runs).isEmpty(),
+                 false);
+        QCOMPARE(countInk(image), c.inked);
+        // Every pattern starts with a drawn run.
+        QCOMPARE(image.pixel(0, 1), Ink);
     }
 }
 

@@ -113,6 +113,8 @@ private slots:
     void bandedBatchesDrawTheSamePicture();
     void dirtyTilesCoverEveryChangedPixel_data();
     void dirtyTilesCoverEveryChangedPixel();
+    void dirtyTilesFollowFarReachingLines_data();
+    void dirtyTilesFollowFarReachingLines();
     void slantedLineDirtiesABandOfTiles();
 };
 
@@ -409,6 +411,60 @@ void TestRasterSurface::dirtyTilesCoverEveryChangedPixel()
                                          .arg(y)));
         }
     }
+}
+
+void TestRasterSurface::dirtyTilesFollowFarReachingLines_data()
+{
+    QTest::addColumn<QPoint>("through");
+    QTest::addColumn<QPoint>("direction");
+    const QPoint throughs[] = {{150, 100}, {3, 197}, {296, 31}};
+    const QPoint directions[] = {{1, 0},    {0, 1},     {1, 1},      {1, -1},
+                                 {3, 7},    {7, -3},    {-5, 2},     {33, 31},
+                                 {1, 1000}, {-1000, 1}, {1000, 999}, {999, -1000}};
+    for (const QPoint through : throughs)
+        for (const QPoint direction : directions)
+            QTest::addRow("through %d,%d along %d,%d", through.x(), through.y(), direction.x(),
+                          direction.y())
+                << through << direction;
+}
+
+// Lines through a point of the picture in one direction, their ends at it, near it, far off or
+// beyond the range coordinates are kept to, one by one: every pixel each one changes lies in a
+// tile of the region the picture hands to the window.
+void TestRasterSurface::dirtyTilesFollowFarReachingLines()
+{
+    QFETCH(QPoint, through);
+    QFETCH(QPoint, direction);
+    Picture picture(QSize(300, 200));
+    picture.setBackColour(Black);
+    RasterSurface raster(picture);
+    const double twips = 1 / picture.pixelsPerTwip();
+    const auto end = [&](qint64 steps) {
+        return QPointF(double(through.x() + direction.x() * steps) * twips,
+                       double(through.y() + direction.y() * steps) * twips);
+    };
+    const qint64 reaches[] = {0, 1, 50, 20'000, 1'000'000};
+    int drawn = 0;
+    for (const qint64 back : reaches)
+        for (const qint64 forward : reaches) {
+            if (back == 0 && forward == 0)
+                continue;
+            const QImage before = picture.image().copy();
+            picture.takeDirty();
+            const QPointF from = end(-back), to = end(forward);
+            raster.line(from.x(), from.y(), to.x(), to.y(), ++drawn % 2 ? White : 0xff0000);
+            const QRegion dirty = picture.takeDirtyRegion();
+            const QImage &after = picture.image();
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (before.pixel(x, y) != after.pixel(x, y) && !dirty.contains(QPoint(x, y)))
+                        QFAIL(qPrintable(QString("from %1 to %2 steps changed %3,%4 outside the "
+                                                 "dirty tiles")
+                                             .arg(-back)
+                                             .arg(forward)
+                                             .arg(x)
+                                             .arg(y)));
+        }
 }
 
 void TestRasterSurface::slantedLineDirtiesABandOfTiles()

@@ -121,14 +121,25 @@ QImage Picture::snapshot() const
 
 void Picture::markDirty(const QRect &rect)
 {
-    const QRect area = rect & m_image.rect();
-    if (area.isEmpty())
-        return;
-    m_dirty |= area;
-    markTiles(area);
+    growDirty(rect);
+    markTiles(rect);
 }
 
-void Picture::markTiles(const QRect &area)
+void Picture::growDirty(const QRect &changed)
+{
+    const QRect area = changed & m_image.rect();
+    if (!area.isEmpty())
+        m_dirty |= area;
+}
+
+void Picture::markTiles(const QRect &changed)
+{
+    const QRect area = changed & m_image.rect();
+    if (!area.isEmpty())
+        markTilesWithin(area);
+}
+
+void Picture::markTilesWithin(const QRect &area)
 {
     const int left = area.left() / DirtyTile, right = area.right() / DirtyTile;
     for (int row = area.top() / DirtyTile; row <= area.bottom() / DirtyTile; ++row) {
@@ -145,56 +156,102 @@ constexpr double Margin = 2.5;
 
 } // namespace
 
+namespace {
+
+long long floorDiv(long long n, long long d) // d > 0
+{
+    const long long q = n / d;
+    return (n % d < 0) ? q - 1 : q;
+}
+
+} // namespace
+
 void Picture::markDirtyLine(const QRect &changed, QPoint from, QPoint to)
+{
+    growDirty(changed);
+    markLineTiles(changed, from, to);
+}
+
+void Picture::markLineTiles(const QRect &changed, QPoint from, QPoint to)
 {
     const QRect area = changed & m_image.rect();
     if (area.isEmpty())
         return;
-    m_dirty |= area;
     const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
-    const auto major = [steep](QPoint p) { return double(steep ? p.y() : p.x()); };
-    const auto minor = [steep](QPoint p) { return double(steep ? p.x() : p.y()); };
+    const auto major = [steep](QPoint p) { return (long long)(steep ? p.y() : p.x()); };
+    const auto minor = [steep](QPoint p) { return (long long)(steep ? p.x() : p.y()); };
     const int majorFirst = steep ? area.top() : area.left();
     const int majorLast = steep ? area.bottom() : area.right();
     const int minorFirst = steep ? area.left() : area.top();
     const int minorLast = steep ? area.right() : area.bottom();
     if (from == to || majorLast - majorFirst < DirtyTile) {
-        markTiles(area);
+        markTilesWithin(area);
         return;
     }
-    const double slope = (minor(to) - minor(from)) / (major(to) - major(from));
-    // One stretch of the major axis per tile, with the minor range the line covers there. The
-    // ranges are cut to the area, which lies on the picture, so truncating to int rounds
-    // outwards where it matters.
-    for (int start = majorFirst; start <= majorLast;) {
-        const int stop = std::min(majorLast, (start / DirtyTile + 1) * DirtyTile - 1);
-        double b1 = minor(from) + (start - major(from)) * slope;
-        double b2 = b1 + (stop - start) * slope;
-        if (b1 > b2)
-            std::swap(b1, b2);
-        const int low = std::max(minorFirst, int(b1 - Margin));
-        const int high = std::min(minorLast, int(b2 + Margin) + 1);
+    // The exact line: b = b0 + (a - a0) * db / da along the major axis a, with da > 0 and
+    // |db| <= da. Its floor at a is b0 + floor((a - a0) * db / da), stepped from one tile's
+    // edge to the next by whole numbers, so no stretch needs a division. (The products stay
+    // far inside 64 bits: coordinates are at most RasterLimit away from the picture.)
+    long long da = major(to) - major(from), db = minor(to) - minor(from);
+    if (da < 0) {
+        da = -da;
+        db = -db;
+    }
+    const long long a0 = major(from), b0 = minor(from);
+    const auto floorAt = [&](long long a) { return b0 + floorDiv((a - a0) * db, da); };
+    const long long tileStep = floorDiv(DirtyTile * db, da);
+    const long long tileRest = DirtyTile * db - tileStep * da;
+    long long edge = (majorFirst / DirtyTile + 1) * DirtyTile; // where the next stretch starts
+    long long edgeNumerator = (edge - a0) * db;
+    long long edgeFloor = floorDiv(edgeNumerator, da);
+    long long edgeRest = edgeNumerator - edgeFloor * da;
+    edgeFloor += b0;
+    long long startFloor = floorAt(majorFirst);
+    // One stretch of the major axis per tile. Between its ends the line stays between their
+    // floors and one more, since it is straight; the minor range marked takes in Margin either
+    // side of that, rounded outwards, and is cut to the area.
+    for (long long start = majorFirst; start <= majorLast;) {
+        const long long stop = std::min<long long>(majorLast, edge - 1);
+        const long long stopFloor = stop == edge - 1 ? edgeFloor : floorAt(stop + 1);
+        const long long low = std::max<long long>(minorFirst, std::min(startFloor, stopFloor) - 3);
+        const long long high = std::min<long long>(minorLast, std::max(startFloor, stopFloor) + 4);
         if (low <= high) {
-            const int along = start / DirtyTile;
+            const std::size_t along = std::size_t(start / DirtyTile);
+            const std::size_t lowTile = std::size_t(low / DirtyTile);
+            const std::size_t highTile = std::size_t(high / DirtyTile);
+            const std::size_t columns = std::size_t(m_tileColumns);
             if (steep) {
-                auto *tiles = m_dirtyTiles.data() + std::size_t(along) * std::size_t(m_tileColumns);
-                std::fill(tiles + low / DirtyTile, tiles + high / DirtyTile + 1, 1);
+                unsigned char *tiles = m_dirtyTiles.data() + along * columns;
+                for (std::size_t tile = lowTile; tile <= highTile; ++tile)
+                    tiles[tile] = 1;
             } else {
-                for (int row = low / DirtyTile; row <= high / DirtyTile; ++row)
-                    m_dirtyTiles[std::size_t(row) * std::size_t(m_tileColumns) +
-                                 std::size_t(along)] = 1;
+                for (std::size_t tile = lowTile; tile <= highTile; ++tile)
+                    m_dirtyTiles[tile * columns + along] = 1;
             }
         }
-        start = stop + 1;
+        start = edge;
+        startFloor = edgeFloor;
+        edge += DirtyTile;
+        edgeFloor += tileStep;
+        edgeRest += tileRest;
+        if (edgeRest >= da) {
+            edgeRest -= da;
+            ++edgeFloor;
+        }
     }
 }
 
 void Picture::markDirtyCircle(const QRect &changed, QPoint centre, int radius)
 {
+    growDirty(changed);
+    markCircleTiles(changed, centre, radius);
+}
+
+void Picture::markCircleTiles(const QRect &changed, QPoint centre, int radius)
+{
     const QRect area = changed & m_image.rect();
     if (area.isEmpty())
         return;
-    m_dirty |= area;
     const double slack = Margin + radius / 1024.0;
     const double outer = radius + slack, inner = std::max(0.0, radius - slack);
     const double cx = centre.x();
@@ -213,7 +270,7 @@ void Picture::markDirtyCircle(const QRect &changed, QPoint centre, int radius)
                 const int low = std::max(area.left(), int(std::floor(from)));
                 const int high = std::min(area.right(), int(std::ceil(to)));
                 if (low <= high)
-                    markTiles(QRect(QPoint(low, top), QPoint(high, bottom)));
+                    markTilesWithin(QRect(QPoint(low, top), QPoint(high, bottom)));
             };
             span(cx - reachOut, cx - reachIn);
             span(cx + reachIn, cx + reachOut);

@@ -59,6 +59,15 @@ public:
     void markDirtyLine(const QRect &changed, QPoint from, QPoint to);
     // The same for the outline of a circle of `radius` around `centre`.
     void markDirtyCircle(const QRect &changed, QPoint centre, int radius);
+    // The marks above in two halves, for drawing shared out among threads. The ...Tiles()
+    // functions set only the dirty tiles, and may run on several threads at once as long as
+    // each keeps to its own rows of tiles (its `changed` areas lie in rows of its own, from
+    // and to multiples of DirtyTile); growDirty() then grows dirty() by what they changed, on
+    // one thread.
+    void markTiles(const QRect &changed);
+    void markLineTiles(const QRect &changed, QPoint from, QPoint to);
+    void markCircleTiles(const QRect &changed, QPoint centre, int radius);
+    void growDirty(const QRect &changed);
     QRect dirty() const { return m_dirty; }
     QRect takeDirty();
     QRegion takeDirtyRegion();
@@ -66,7 +75,7 @@ public:
     static constexpr int DirtyTile = 32;
 
 private:
-    void markTiles(const QRect &area);
+    void markTilesWithin(const QRect &area);
 
     QImage m_image;
     QSize m_visible;

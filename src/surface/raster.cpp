@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace prismora {
@@ -37,25 +38,85 @@ public:
                 return; // drawn solid
             period += run;
         }
+        if (period == 0)
+            return;
         int step = 0;
-        for (std::size_t k = 0; k < runs.size(); ++k)
-            for (int i = 0; i < runs[k]; ++i) {
-                m_on[std::size_t(step)] = k % 2 == 0;
-                m_runLeft[std::size_t(step++)] = runs[k] - i;
-            }
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            std::fill_n(m_on.begin() + step, runs[k], k % 2 == 0);
+            step += runs[k];
+        }
         m_period = period;
+        // The on/off entries go on for whole periods more, up to a span of at least MinSpan
+        // steps where there is room: stepping a span at a time, a short pattern costs no
+        // loop start every few steps.
+        m_span = period;
+        while (m_span < MinSpan && m_span + period <= int(m_on.size())) {
+            std::copy_n(m_on.begin(), period, m_on.begin() + m_span);
+            m_span += period;
+        }
     }
     bool solid() const { return m_period == 0; }
     int period() const { return m_period; }
+    // A whole number of periods.
+    int span() const { return m_span; }
+    // Whether the step at `phase` (below span()) is drawn.
     bool on(int phase) const { return m_on[std::size_t(phase)]; }
-    // The steps from this one to the end of its run.
-    int runLeft(int phase) const { return m_runLeft[std::size_t(phase)]; }
+    // The steps from this one (below period()) to the end of its run, or of the period.
+    int runLeft(int phase) const
+    {
+        int steps = 1;
+        while (phase + steps < m_period && on(phase + steps) == on(phase))
+            ++steps;
+        return steps;
+    }
+    // The steps from this one (below period()) on to the first that is drawn.
+    int toNextOn(int phase) const
+    {
+        int steps = 0;
+        for (; !on(phase); ++steps)
+            phase = phase + 1 == m_period ? 0 : phase + 1;
+        return steps;
+    }
+    // The steps from this one (below period()) back to the last that was drawn.
+    int sinceLastOn(int phase) const
+    {
+        int steps = 0;
+        for (; !on(phase); ++steps)
+            phase = phase == 0 ? m_period - 1 : phase - 1;
+        return steps;
+    }
 
 private:
-    std::array<bool, 256> m_on{};
-    std::array<int, 256> m_runLeft{};
+    static constexpr int MinSpan = 64;
+    // Only the entries of the span are set and read: a solid line, most lines, costs no
+    // clearing of the rest, and a dashed one only filling runs.
+    std::array<bool, 256> m_on;
     int m_period = 0;
+    int m_span = 0;
 };
+
+// The mask of the pattern this thread drew a line with last: a batch's lines mostly share one,
+// and every band draws each line again.
+const DashMask &dashMask(std::span<const int> runs)
+{
+    struct Last
+    {
+        std::array<int, 16> runs{};
+        std::size_t count = 0;
+        bool kept = false; // a longer pattern is built every time
+        DashMask mask{{}};
+    };
+    thread_local Last last;
+    if (!last.kept || !std::ranges::equal(runs, std::span(last.runs.data(), last.count))) {
+        last.mask = DashMask(runs);
+        last.kept = runs.size() <= last.runs.size();
+        if (last.kept) {
+            last.count = runs.size();
+            std::ranges::copy(runs, last.runs.begin());
+        }
+    }
+    return last.mask;
+}
 
 constexpr long long PrefetchSteps = 24;
 
@@ -118,49 +179,92 @@ QRect stepMajor(const Raster &raster, long long a1, long long b1, long long a2, 
     const bool careful = raster.bits[Steep ? middleMajor * stride + middleMinor
                                            : middleMinor * stride + middleMajor] == colour;
     long long firstChanged = -1, lastChanged = -1;
-    // Draws the steps k .. k + n - 1.
-    auto drawRun = [&](long long k, long long n) {
+    // The pixel of the step at `value` and `line`.
+    auto pixelAt = [&]() {
+        if constexpr (Steep) {
+            // Each step of a steep line lands on another row, so on another cache line: ask
+            // for the one a few rows ahead early, so that the misses overlap. (An address past
+            // the picture is only a hint, and is worked out without pointer arithmetic that
+            // would leave the image.)
+            const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
+            const auto address = reinterpret_cast<std::uintptr_t>(line) +
+                                 std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
+            __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
+            return line + (value >> 16);
+        } else {
+            return line + (value >> 16) * stride;
+        }
+    };
+    // Draws the steps k .. k + n - 1. Unless careful, every pixel counts as changed, so the
+    // steps need no bookkeeping of their own.
+    auto drawRun = [&](auto carefulness, long long k, long long n) {
+        constexpr bool Careful = decltype(carefulness)::value;
+        if constexpr (!Careful) {
+            if (firstChanged < 0)
+                firstChanged = k;
+            lastChanged = k + n - 1;
+        }
         for (const long long stop = k + n; k < stop; ++k, value += valueStep, line += majorInc) {
-            std::uint32_t *pixel;
-            if constexpr (Steep) {
-                // Each step of a steep line lands on another row, so on another cache line:
-                // ask for the one a few rows ahead early, so that the misses overlap. (An
-                // address past the picture is only a hint, and is worked out without pointer
-                // arithmetic that would leave the image.)
-                const long long ahead = (value + PrefetchSteps * valueStep) >> 16;
-                const auto address = reinterpret_cast<std::uintptr_t>(line) +
-                                     std::uintptr_t((PrefetchSteps * majorInc + ahead) * 4);
-                __builtin_prefetch(reinterpret_cast<const void *>(address), 1);
-                pixel = line + (value >> 16);
+            std::uint32_t *const pixel = pixelAt();
+            if constexpr (Careful) {
+                if (*pixel != colour) {
+                    *pixel = colour;
+                    if (firstChanged < 0)
+                        firstChanged = k;
+                    lastChanged = k;
+                }
             } else {
-                pixel = line + (value >> 16) * stride;
-            }
-            if (!careful || *pixel != colour) {
                 *pixel = colour;
-                if (firstChanged < 0)
-                    firstChanged = k;
-                lastChanged = k;
             }
         }
     };
     if constexpr (Dashed) {
-        // Run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
-        int phase = int(kStart % mask.period());
-        for (long long k = kStart; k <= kEnd;) {
-            const long long n = std::min<long long>(mask.runLeft(phase), kEnd - k + 1);
-            if (mask.on(phase)) {
-                drawRun(k, n);
-            } else {
-                value += n * valueStep;
-                line += n * majorInc;
+        const int period = mask.period();
+        if (careful) {
+            // Run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
+            int phase = int(kStart % period);
+            for (long long k = kStart; k <= kEnd;) {
+                const long long n = std::min<long long>(mask.runLeft(phase), kEnd - k + 1);
+                if (mask.on(phase)) {
+                    drawRun(std::true_type(), k, n);
+                } else {
+                    value += n * valueStep;
+                    line += n * majorInc;
+                }
+                k += n;
+                phase += int(n); // never past the end of the run, so at most one period
+                if (phase >= period)
+                    phase -= period;
             }
-            k += n;
-            phase += int(n); // never past the end of the run, so at most one period
-            if (phase >= mask.period())
-                phase -= mask.period();
+        } else {
+            // Step by step, the pattern choosing between the pixel and a scratch word, so the
+            // short runs of dots cost no branch at each of their ends; span by span, so the
+            // phase is the inner loop's count.
+            const int span = mask.span();
+            std::uint32_t scratch;
+            int phase = int(kStart % span);
+            for (long long k = kStart; k <= kEnd;) {
+                const int stop = int(std::min<long long>(span, phase + (kEnd - k + 1)));
+                for (int p = phase; p < stop; ++p, value += valueStep, line += majorInc) {
+                    std::uint32_t *const pixel = pixelAt();
+                    *(mask.on(p) ? pixel : &scratch) = colour;
+                }
+                k += stop - phase;
+                phase = 0;
+            }
+            // Every drawn pixel counts as changed: the range runs from the first step that
+            // is on to the last, if any is.
+            const int firstPhase = int(kStart % period);
+            const long long from = kStart + mask.toNextOn(firstPhase);
+            if (from <= kEnd) {
+                firstChanged = from;
+                lastChanged = kEnd - mask.sinceLastOn(int((firstPhase + (kEnd - kStart)) % period));
+            }
         }
+    } else if (careful) {
+        drawRun(std::true_type(), kStart, kEnd - kStart + 1);
     } else {
-        drawRun(kStart, kEnd - kStart + 1);
+        drawRun(std::false_type(), kStart, kEnd - kStart + 1);
     }
     if (firstChanged < 0)
         return {};
@@ -232,7 +336,7 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
         return {};
     const auto fixed = [](double v) { return (long long)(v * 64); };
     const long long fx1 = fixed(x1), fy1 = fixed(y1), fx2 = fixed(x2), fy2 = fixed(y2);
-    const DashMask mask(dashes);
+    const DashMask &mask = dashMask(dashes);
     if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
         return mask.solid() ? stepMajor<true, false>(raster, fy1, fx1, fy2, fx2, colour, mask)
                             : stepMajor<true, true>(raster, fy1, fx1, fy2, fx2, colour, mask);

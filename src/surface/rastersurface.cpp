@@ -21,6 +21,8 @@ constexpr int MaxThreads = 4;
 constexpr int BandsPerThread = 2;
 // Bands thinner than this would leave each thread stepping through every shape for little.
 constexpr int MinBandRows = 64;
+// Bands start on rows of dirty tiles, each at least one row of tiles after the last.
+static_assert(MinBandRows >= 2 * Picture::DirtyTile);
 
 int defaultThreads()
 {
@@ -96,15 +98,23 @@ void RasterSurface::markChanged(const Shape &shape, const QRect &changed)
 {
     if (changed.isEmpty())
         return;
+    m_picture.growDirty(changed);
+    markTiles(shape, changed);
+}
+
+void RasterSurface::markTiles(const Shape &shape, const QRect &changed) const
+{
+    if (changed.isEmpty())
+        return;
     switch (shape.kind) {
     case Shape::Line:
-        m_picture.markDirtyLine(changed, shape.a, shape.b);
+        m_picture.markLineTiles(changed, shape.a, shape.b);
         break;
     case Shape::Outline:
-        m_picture.markDirtyCircle(changed, shape.a, shape.radius);
+        m_picture.markCircleTiles(changed, shape.a, shape.radius);
         break;
     case Shape::Disc:
-        m_picture.markDirty(changed);
+        m_picture.markTiles(changed);
         break;
     }
 }
@@ -158,21 +168,28 @@ void RasterSurface::endBatch()
     }
     if (!m_pool || m_pool->helpers() != m_threads - 1)
         m_pool = std::make_unique<BandPool>(m_threads - 1);
-    // Each band keeps what each shape changed in it; the picture's dirty area is only touched
-    // here, on the calling thread, once every band is done.
-    std::vector<QRect> changed(shapes.size() * std::size_t(bands));
-    m_pool->run(bands, [&](int band) {
+    // Each band marks the dirty tiles of what it changed itself: the bands begin and end on
+    // the rows of tiles, so no two mark the same tile. The dirty area grows by what each band
+    // changed on the calling thread, once every band is done.
+    std::vector<QRect> changed(static_cast<std::size_t>(bands));
+    const auto bandTop = [&](int band) {
         const int top = int(qint64(rows) * band / bands);
-        const int bottom =
-            band == bands - 1 ? raster.height - 1 : int(qint64(rows) * (band + 1) / bands) - 1;
+        return top / Picture::DirtyTile * Picture::DirtyTile;
+    };
+    m_pool->run(bands, [&](int band) {
+        const int top = bandTop(band);
+        const int bottom = band == bands - 1 ? raster.height - 1 : bandTop(band + 1) - 1;
         const Raster part = raster.band(top, bottom);
-        QRect *out = changed.data() + std::size_t(band) * shapes.size();
-        for (std::size_t i = 0; i < shapes.size(); ++i)
-            out[i] = draw(shapes[i], part);
+        QRect inBand;
+        for (const Shape &shape : shapes) {
+            const QRect area = draw(shape, part);
+            markTiles(shape, area);
+            inBand |= area;
+        }
+        changed[std::size_t(band)] = inBand;
     });
-    for (int band = 0; band < bands; ++band)
-        for (std::size_t i = 0; i < shapes.size(); ++i)
-            markChanged(shapes[i], changed[std::size_t(band) * shapes.size() + i]);
+    for (const QRect &area : changed)
+        m_picture.growDirty(area);
 }
 
 void RasterSurface::setBanding(int threads, long long minPixels)

@@ -63,6 +63,8 @@ private:
     void put(const Shape &shape);
     QRect draw(const Shape &shape, const Raster &raster) const;
     void markChanged(const Shape &shape, const QRect &changed);
+    // Sets only the dirty tiles, as a band's thread may.
+    void markTiles(const Shape &shape, const QRect &changed) const;
     long long estimatedPixels(const Shape &shape) const;
 
     Picture &m_picture;
