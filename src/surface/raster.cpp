@@ -88,9 +88,9 @@ public:
 
 private:
     static constexpr int MinSpan = 64;
-    // Only the entries of the span are set and read: a solid line, most lines, costs no
-    // clearing of the rest, and a dashed one only filling runs.
-    std::array<bool, 256> m_on;
+    // Only the entries of the span are set and read. A mask is built once per pattern and
+    // thread (see dashMask), so clearing the rest costs next to nothing.
+    std::array<bool, 256> m_on{};
     int m_period = 0;
     int m_span = 0;
 };
