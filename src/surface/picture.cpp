@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "wholenumbers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -153,16 +155,6 @@ namespace {
 // How far the pixels of a drawn line or circle may lie from the exact geometry: the rounding
 // of their ends and slope, and a dashed circle's curves, with room to spare.
 constexpr double Margin = 2.5;
-
-} // namespace
-
-namespace {
-
-long long floorDiv(long long n, long long d) // d > 0
-{
-    const long long q = n / d;
-    return (n % d < 0) ? q - 1 : q;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "raster.h"
 
 #include "rasterdetail.h"
+#include "wholenumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -14,17 +15,6 @@ namespace prismora {
 using namespace raster_detail;
 
 namespace {
-
-long long floorDiv(long long n, long long d) // d > 0
-{
-    const long long q = n / d;
-    return (n % d < 0) ? q - 1 : q;
-}
-
-long long ceilDiv(long long n, long long d) // d > 0
-{
-    return -floorDiv(-n, d);
-}
 
 // The on/off mask of a dash pattern, one entry per step of one period; solid when empty.
 class DashMask

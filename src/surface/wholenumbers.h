@@ -1,0 +1,19 @@
+#pragma once
+
+// Division of whole numbers rounding down or up (not towards zero), for the fixed-point
+// stepping of lines and of the tiles along them.
+
+namespace prismora {
+
+inline long long floorDiv(long long n, long long d) // d > 0
+{
+    const long long q = n / d;
+    return (n % d < 0) ? q - 1 : q;
+}
+
+inline long long ceilDiv(long long n, long long d) // d > 0
+{
+    return -floorDiv(-n, d);
+}
+
+} // namespace prismora
