@@ -1,6 +1,7 @@
 #include "figures.h"
 
 #include <cmath>
+#include <vector>
 
 namespace prismora {
 
@@ -56,6 +57,14 @@ Batch DrawFigures(FigureState &figure, Surface &surface, RandomSource &random)
     double Ring = random.next() * 300.0 + 50;
 
     const int segmentCount = int(Segments);
+    // The spokes point the same way in every layer: their sines and cosines are worked out
+    // once per batch, from the same angles as the chords start from.
+    std::vector<double> spokeSin, spokeCos;
+    for (int j = 1; j <= segmentCount; ++j) {
+        const double theta = 2 * RosettePi * j / Segments;
+        spokeSin.push_back(std::sin(theta));
+        spokeCos.push_back(std::cos(theta));
+    }
     for (int layer = 1; layer <= batch.Layers; ++layer) {
         ++batch.layersDrawn;
         Ring *= RingGrowth;
@@ -72,7 +81,8 @@ Batch DrawFigures(FigureState &figure, Surface &surface, RandomSource &random)
                 const double y1 = cy + Reach1 * std::cos(m * Angle1 + theta);
                 const double x2 = cx + Reach2 * std::sin(m * Angle2 + theta);
                 const double y2 = cy + Reach2 * std::cos(m * Angle2 + theta);
-                surface.line(cx, cy, cx + Radius * std::sin(theta), cy + Radius * std::cos(theta),
+                const std::size_t spoke = std::size_t(j - 1);
+                surface.line(cx, cy, cx + Radius * spokeSin[spoke], cy + Radius * spokeCos[spoke],
                              White);
                 if (batch.mode == Mode::Chords)
                     surface.line(x1, y1, x2, y2, BatchColour);
