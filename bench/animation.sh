@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the animation benchmark in Xvfb with a window manager, once per screen size, and passes
 # it the X server's process id so that it can report the server's CPU time too.
 #

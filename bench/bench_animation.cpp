@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real window at the 1 ms step in a real X server: how many batches per second it draws
 // with random batches, against the same window whose surface draws nothing (empty batches),
 // measured in turns within one run; the frames per second shown meanwhile; the CPU the program

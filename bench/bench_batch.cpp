@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cost of one worst-case batch (22 layers, 14 segments) for each mode and draw style, drawn
 // by the reference QPainter surface (one painter call per primitive, every spoke every time)
 // and by the program's own rasteriser behind the batching layer, on the drawing thread alone and

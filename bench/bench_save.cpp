@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures what saving a picture costs the animation: the window (off screen) animates a
 // 3840 x 2160 picture at the 1 ms step while the picture is saved in each format, and the
 // longest wait between two batches during the save is set against the same wait without one,

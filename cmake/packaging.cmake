@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package: `cpack -G DEB` in the build folder writes prismora_<version>_<arch>.deb.
 set(PRISMORA_PACKAGE_MAINTAINER "prismora developers <maintainers@prismora.invalid>"
     CACHE STRING "Maintainer field of the Debian package")

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds prismora (installing what is missing) and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

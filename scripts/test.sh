@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds prismora with its tests (installing what is missing) and runs every test: once in the
 # normal build, once built with AddressSanitizer and UndefinedBehaviorSanitizer (leak detection
 # on), where any report fails the test that caused it. The long run is left to the normal

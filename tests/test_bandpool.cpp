@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pool that shares a batch's bands out among threads runs every part of every round exactly
 // once, whatever the number of parts against the number of threads, and returns only when all
 // of them are done.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The batching layer draws the same picture as drawing every primitive, with each repeated
 // primitive drawn once, and leaves its target as if it had been drawn on directly.
 

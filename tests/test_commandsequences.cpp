@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Long random sequences of everything a user or the clock can do to the window: menu entries,
 // keys, timer ticks, resizes, window states and dialog answers. After every step the real
 // window is compared with CommandModel. A failure names the seed that replays its sequence,

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The figure generator against a scripted random sequence, with expected values worked out by
 // hand from the drawing rules (not taken from the generator's output).
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A long run at 3840 x 2160: many batches with new figures, resizes and saves in between. The
 // program's resident memory at the end may exceed that at the start by less than one picture:
 // anything more is memory that the run keeps losing.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The manual's menu tables against the program's real menu bar: every menu and entry the program
 // has is documented with its caption, access letter and shortcut, and the manual lists no entry
 // the program lacks.

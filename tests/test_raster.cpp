@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The rasteriser's edges: clipping from far away, degenerate lines and circles, huge and
 // non-numeric coordinates, the smallest picture, and the changed area it reports.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The own rasteriser, behind the batching layer as the window uses it, draws the picture that
 // the QPainter surface draws: pixel for pixel where it can, never more than a pixel away.
 

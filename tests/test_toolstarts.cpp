@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Display, Mixer and Website through the desktop's own program search and program starts, on a
 // hostile search path: empty, holding a program of the right name that cannot run, holding
 // none of the programs. Nothing crashes, nothing waits for a started program, and no shell

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window and its animation cycle on the headless platform: design state, start, the
 // three timers' ticks, the shared sequences, ending the program and keeping the picture.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Renders the program's icon with its own figure generator: a multicoloured rosette on a black
 // square, drawn afresh at each size so its lines stay one pixel wide.
 //

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Takes the screenshot that the manual, README and metainfo show: the real program in a virtual
 # X server with a window manager, its window maximised, a moment after the start.
 #

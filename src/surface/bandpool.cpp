@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "bandpool.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Division of whole numbers rounding down or up (not towards zero), for the fixed-point

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs prismora into a temporary root (DESTDIR, prefix /usr) and checks that every file a user's
 # system receives is in its place, with nothing missing and nothing extra.
 #

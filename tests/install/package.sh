@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package as a user meets it.
 #
 #   package.sh build BUILD_DIR OUT_DIR VERSION

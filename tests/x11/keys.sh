@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The keys of the built program in a real X server, pressed as a user would: a key pauses,
 # Down resumes, Left saves, Enter ends the program.
 set -uo pipefail

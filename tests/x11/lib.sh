@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Shared by the tests that run the built program in a real X server: starts Xvfb with a window
 # manager on a free display, and cleans up on exit. Source it, then call start_x WIDTHxHEIGHT.
 # Exits with 77 (skipped) when the X tools are missing.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The menus of the built program in a real X server, used with the keyboard as a user would:
 # access letters, shortcuts, and saving through the real file dialog.
 set -uo pipefail

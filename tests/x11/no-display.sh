@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Started where no display can be opened, the program says so in one line on stderr and exits
 # with a failure status: no abort, no core dump.
 set -uo pipefail

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The system tools of the built program in a real X server, on a search path a user could have
 # broken: Display finds its program in a folder whose name a shell would act on, Mixer meets a
 # program of its name that is not executable, Website opens the manual through the desktop's

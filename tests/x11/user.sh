@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Shared by the X-server tests of the menus and keys: the program under test started in a sandbox
 # home on the display of lib.sh, keys pressed as a user would, screenshots and their checks.
 # Source it with the program as $1, then call start_x and start_program.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The built program as a user sees it: it opens maximised with its caption, draws a growing
 # rosette at once, and Enter ends it with exit status 0.
 set -uo pipefail
