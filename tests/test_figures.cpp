@@ -11,6 +11,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -66,6 +67,97 @@ bool near(double a, double b)
     return std::abs(a - b) < 1e-8;
 }
 
+// Every draw of a new figure and its first batch, in the order they are taken. The batch tests
+// give each a distinct value above zero, so that a value taken from the wrong draw or through the
+// wrong formula moves some primitive.
+struct FullDraws
+{
+    float segments, base, layers, spin, mode, style, angle1, angle2, reach1, reach2, red, green,
+        blue, reachGrowth1, reachGrowth2, angleGrowth1, angleGrowth2, ringGrowth, ring;
+
+    std::vector<float> list() const
+    {
+        return {segments,     base,         layers,       spin,       mode,  style, angle1,
+                angle2,       reach1,       reach2,       red,        green, blue,  reachGrowth1,
+                reachGrowth2, angleGrowth1, angleGrowth2, ringGrowth, ring};
+    }
+};
+
+// What such a batch draws on a Width x Height surface, worked out here from the drawing rules:
+// every grown value as its start value times the growth factor to the power of the layer, the
+// colour from its bytes.
+std::vector<SurfaceOp> expectedBatch(const FullDraws &d)
+{
+    const auto draw = [](float value) { return double(value); };
+    const double segments = 6 + 2 * std::floor(5 * draw(d.segments));
+    const double radius = 0.45 * (d.base > 0.5f ? Width : Height);
+    const int layers = 3 + int(std::floor(20 * draw(d.layers)));
+    const double spin = draw(d.spin) * RosettePi / segments;
+    const int mode = int(std::floor(3 * draw(d.mode)));
+    const double angle1 = draw(d.angle1) * spin;
+    const double angle2 = angle1 - draw(d.angle2) * spin;
+    const double reach1 = std::floor(draw(d.reach1) * radius);
+    const double reach2 = std::floor(draw(d.reach2) * radius);
+    const auto byte = [&](float value) { return Colour(std::floor(256 * draw(value))); };
+    const Colour colour = byte(d.red) | byte(d.green) << 8 | byte(d.blue) << 16;
+    const double reachGrowth1 = 0.998 + draw(d.reachGrowth1) / 50;
+    const double reachGrowth2 = 0.998 + draw(d.reachGrowth2) / 50;
+    const double angleGrowth1 = 1 + draw(d.angleGrowth1) / 10;
+    const double angleGrowth2 = 1 + draw(d.angleGrowth2) / 10;
+    const double ringGrowth = 0.9 + draw(d.ringGrowth) / 10;
+    const double ring = 50 + 300 * draw(d.ring);
+
+    std::vector<SurfaceOp> ops{{SurfaceOp::Clear},
+                               {SurfaceOp::FillStyle, 0, 0, 0, 0, 1},
+                               {SurfaceOp::DrawStyle, 0, 0, 0, 0, std::lround(6 * draw(d.style))}};
+    const double cx = Width / 2, cy = Height / 2;
+    for (int k = 1; k <= (mode == 2 ? 1 : layers); ++k) {
+        const double a1 = angle1 * std::pow(angleGrowth1, k);
+        const double a2 = angle2 * std::pow(angleGrowth2, k);
+        const double r1 = reach1 * std::pow(reachGrowth1, k);
+        const double r2 = reach2 * std::pow(reachGrowth2, k);
+        const double ringNow = ring * std::pow(ringGrowth, k);
+        for (const int m : {-1, 1}) {
+            for (int j = 1; j <= int(segments); ++j) {
+                const double theta = 2 * RosettePi * j / segments;
+                const double x1 = cx + r1 * std::sin(m * a1 + theta);
+                const double y1 = cy + r1 * std::cos(m * a1 + theta);
+                ops.push_back({SurfaceOp::Line, cx, cy, cx + radius * std::sin(theta),
+                               cy + radius * std::cos(theta), White});
+                if (mode == 1)
+                    ops.push_back({SurfaceOp::Line, x1, y1, cx + r2 * std::sin(m * a2 + theta),
+                                   cy + r2 * std::cos(m * a2 + theta), colour});
+                if (mode == 2) {
+                    ops.push_back({SurfaceOp::FillColour, 0, 0, 0, 0, colour});
+                    ops.push_back({SurfaceOp::FillStyle, 0, 0, 0, 0, 0});
+                }
+                if (mode != 1)
+                    ops.push_back({SurfaceOp::Circle, x1, y1, ringNow, 0, colour});
+            }
+        }
+    }
+    return ops;
+}
+
+// The first primitive that differs, or an empty string.
+QString firstDifference(const std::vector<SurfaceOp> &actual,
+                        const std::vector<SurfaceOp> &expected)
+{
+    constexpr double Tolerance = 1e-6; // twips
+    for (size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+        const SurfaceOp &a = actual[i], &e = expected[i];
+        if (a.kind != e.kind || a.value != e.value || std::abs(a.a - e.a) > Tolerance ||
+            std::abs(a.b - e.b) > Tolerance || std::abs(a.c - e.c) > Tolerance ||
+            std::abs(a.d - e.d) > Tolerance)
+            return QString("primitive %1 is %2, expected %3")
+                .arg(i)
+                .arg(QString::fromStdString(a.toString()), QString::fromStdString(e.toString()));
+    }
+    if (actual.size() != expected.size())
+        return QString("%1 primitives, expected %2").arg(actual.size()).arg(expected.size());
+    return {};
+}
+
 int count(const std::vector<SurfaceOp> &ops, SurfaceOp::Kind kind)
 {
     return int(std::count_if(ops.begin(), ops.end(),
@@ -74,6 +166,8 @@ int count(const std::vector<SurfaceOp> &ops, SurfaceOp::Kind kind)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FullDraws)
+
 class TestFigures : public QObject
 {
     Q_OBJECT
@@ -81,6 +175,8 @@ private slots:
     void ringsBatch();
     void chordsBatch();
     void discsBatchDrawsOneLayer();
+    void everyPrimitiveOfABatch_data();
+    void everyPrimitiveOfABatch();
     void segmentsAndRadius_data();
     void segmentsAndRadius();
     void drawStyleRounding_data();
@@ -167,6 +263,46 @@ void TestFigures::discsBatchDrawsOneLayer()
         QCOMPARE(ops[i + 3].kind, SurfaceOp::Circle);
         QVERIFY(near(ops[i + 3].c, 190.0));
     }
+}
+
+void TestFigures::everyPrimitiveOfABatch_data()
+{
+    QTest::addColumn<FullDraws>("draws");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<size_t>("primitives");
+    // 10 segments, spokes of 0.45 x the width, 5 layers, dash style 2; Angle2 starts below zero.
+    QTest::newRow("chords") << FullDraws{0.45f, 0.7f,  0.11f, 0.62f, 0.5f,  0.27f, 0.29f,
+                                         0.71f, 0.57f, 0.91f, 0.13f, 0.48f, 0.77f, 0.31f,
+                                         0.86f, 0.44f, 0.18f, 0.66f, 0.39f}
+                            << int(Mode::Chords) << size_t(3 + 5 * 2 * 10 * 2);
+    // 6 segments, spokes of 0.45 x the height, 7 layers, style 3.
+    QTest::newRow("rings") << FullDraws{0.15f, 0.35f, 0.23f, 0.81f, 0.05f, 0.58f, 0.74f,
+                                        0.26f, 0.41f, 0.67f, 0.92f, 0.06f, 0.53f, 0.72f,
+                                        0.09f, 0.37f, 0.64f, 0.21f, 0.83f}
+                           << int(Mode::Rings) << size_t(3 + 7 * 2 * 6 * 2);
+    // 14 segments and 15 layers asked for, of which a disc batch draws one; style 1.
+    QTest::newRow("discs") << FullDraws{0.93f, 0.52f, 0.61f, 0.44f, 0.87f, 0.12f, 0.36f,
+                                        0.58f, 0.22f, 0.49f, 0.66f, 0.31f, 0.04f, 0.15f,
+                                        0.57f, 0.81f, 0.27f, 0.47f, 0.68f}
+                           << int(Mode::Discs) << size_t(3 + 2 * 14 * 4);
+}
+
+void TestFigures::everyPrimitiveOfABatch()
+{
+    QFETCH(FullDraws, draws);
+    QFETCH(int, mode);
+    QFETCH(size_t, primitives);
+    FigureState figure;
+    RecordingSurface surface(Width, Height);
+    ScriptedRandom random(draws.list());
+    const Batch batch = DrawFigures(figure, surface, random);
+    QCOMPARE(random.used(), draws.list().size());
+    QCOMPARE(int(batch.mode), mode);
+    const std::vector<SurfaceOp> expected = expectedBatch(draws);
+    QCOMPARE(expected.size(), primitives);
+    QCOMPARE(batch.BatchColour, expected.back().value);
+    const QString difference = firstDifference(surface.ops(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestFigures::segmentsAndRadius_data()

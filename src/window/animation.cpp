@@ -4,6 +4,8 @@
 
 #include "animation.h"
 
+#include <utility>
+
 namespace prismora {
 
 Animation::Animation(Picture &picture, Surface &surface, std::unique_ptr<RandomSource> random,
@@ -17,10 +19,27 @@ Animation::Animation(Picture &picture, Surface &surface, std::unique_ptr<RandomS
 
 void Animation::RestartFigures()
 {
-    if (m_showWindow)
-        m_showWindow();
+    const bool sized = !m_showWindow || m_showWindow();
     m_figure.NewFigure = true;
+    if (sized && !m_restartPending) {
+        DrawFigures();
+        return;
+    }
+    // The step timer counts as after the batch, so that what the timers are told meanwhile
+    // holds when the batch is drawn.
+    m_restartPending = true;
+    m_timer1.setEnabled(true);
+}
+
+void Animation::finishRestart()
+{
+    if (!std::exchange(m_restartPending, false))
+        return;
+    // The next step tick comes a full interval after this batch, if the step timer still runs.
+    const bool stepping = m_timer1.isEnabled();
+    m_timer1.setEnabled(false);
     DrawFigures();
+    m_timer1.setEnabled(stepping);
 }
 
 void Animation::StopTimers()
@@ -32,6 +51,10 @@ void Animation::StopTimers()
 
 void Animation::DrawFigures()
 {
+    if (m_restartPending) {
+        m_timer1.setEnabled(true);
+        return;
+    }
     m_lastBatch = prismora::DrawFigures(m_figure, m_batching, *m_random);
     m_batching.flush();
     m_timer1.setEnabled(true);
@@ -40,6 +63,8 @@ void Animation::DrawFigures()
 
 void Animation::onStepTick()
 {
+    if (m_restartPending)
+        return;
     m_timer1.setEnabled(false);
     DrawFigures();
 }

@@ -39,11 +39,19 @@ public:
     // The surface batches are drawn on; what is drawn on it directly shows at once.
     Surface &surface() { return m_surface; }
 
-    // Called by RestartFigures to maximise, show and activate the window before it draws.
-    void setShowWindow(std::function<void()> showWindow) { m_showWindow = std::move(showWindow); }
+    // Called by RestartFigures to maximise, show and activate the window before it draws. It
+    // returns true when the picture already has the maximised window's size; otherwise the
+    // window system still has to deliver that size, and the window calls finishRestart() once
+    // it has.
+    void setShowWindow(std::function<bool()> showWindow) { m_showWindow = std::move(showWindow); }
 
-    // Brings the window up maximised and starts a new figure at once.
+    // Brings the window up maximised and starts a new figure: at once when the picture has the
+    // maximised size, else as soon as the window has it.
     void RestartFigures();
+    // Draws the batch of a restart that waited for the maximised size. Until then no batch is
+    // drawn: step ticks pass and calls of DrawFigures only arm the step timer.
+    void finishRestart();
+    bool restartPending() const { return m_restartPending; }
     // Disables the step, clear and restart timers.
     void StopTimers();
     // Draws one batch and re-arms the step timer.
@@ -67,9 +75,11 @@ private:
     FigureState m_figure;
     Batch m_lastBatch;
     IntervalTimer m_timer1{1, false, Qt::PreciseTimer};
-    IntervalTimer m_timer2{30000, true, Qt::CoarseTimer};
-    IntervalTimer m_timer3{0, true, Qt::CoarseTimer};
-    std::function<void()> m_showWindow;
+    // Precise, so that no tick comes early: coarse timers may fire up to 5% before their time.
+    IntervalTimer m_timer2{30000, true, Qt::PreciseTimer};
+    IntervalTimer m_timer3{0, true, Qt::PreciseTimer};
+    std::function<bool()> m_showWindow;
+    bool m_restartPending = false;
 };
 
 } // namespace prismora

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -25,8 +26,8 @@ namespace {
 constexpr int DesignWidth = 8880;
 constexpr int DesignHeight = 8310;
 constexpr QRect Command2Twips(0, 9000, 75, 195);
-// How long the first figure waits for the window manager to show the maximised window.
-constexpr int StartTimeoutMs = 1000;
+// How long a restart waits for the window manager to show the maximised window.
+constexpr int MaximiseTimeoutMs = 1000;
 
 int twipsToLogical(int twips, const QWidget &widget)
 {
@@ -49,12 +50,16 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
     if (!random)
         random = std::make_unique<ClockRandom>(ClockRandom::fromEntropy());
     m_animation = std::make_unique<Animation>(m_picture, *m_surface, std::move(random));
-    m_animation->setShowWindow([this] { showMaximisedAndActive(); });
+    m_animation->setShowWindow([this] { return showForRestart(); });
 
     m_view = new PictureView(m_picture, this);
     m_view->setObjectName("picture");
     setCentralWidget(m_view);
     connect(m_animation.get(), &Animation::pictureChanged, m_view, &PictureView::scheduleFrame);
+    connect(m_view, &PictureView::resized, this, &MainWindow::onViewResized);
+    m_sizeWait.setSingleShot(true);
+    m_sizeWait.setInterval(MaximiseTimeoutMs);
+    connect(&m_sizeWait, &QTimer::timeout, this, &MainWindow::sizeArrived);
 
     m_command2 = new QPushButton(QStringLiteral("einde"), m_view);
     m_command2->setObjectName("Command2");
@@ -88,20 +93,6 @@ void MainWindow::Load()
 {
     setKeyPreview(true);
     resizeToDesignSize();
-    // The window system maximises a new window on its own time. The first figure waits until
-    // the window is on screen at that size, so that it is centred and sized on the maximised
-    // picture; if no window manager answers, it starts on whatever size there is.
-    showMaximisedAndActive();
-    m_startPending = true;
-    connect(m_view, &PictureView::firstShown, this, &MainWindow::startFigures,
-            Qt::QueuedConnection);
-    QTimer::singleShot(StartTimeoutMs, this, &MainWindow::startFigures);
-}
-
-void MainWindow::startFigures()
-{
-    if (!std::exchange(m_startPending, false))
-        return;
     m_animation->RestartFigures();
 }
 
@@ -121,6 +112,60 @@ void MainWindow::showMaximisedAndActive()
         activateWindow();
     }
     m_view->syncPicture();
+}
+
+// The window system maximises and shows a window on its own time. Unless the picture already has
+// the size the window had when last maximised, the restart's batch waits until the window is on
+// screen with its new size: the first resize of a window that is on screen, or the moment a
+// hidden or minimised window comes on screen (its size arrives before that). If no window
+// manager answers, it draws on whatever size there is.
+bool MainWindow::showForRestart()
+{
+    const bool sized = !m_waitingForSize && m_view->size() == m_maximisedSize;
+    if (!sized && !m_waitingForSize) {
+        m_waitingForSize = true;
+        m_sizeBeforeWait = m_view->size();
+        m_exposedBeforeWait = windowHandle() && windowHandle()->isExposed();
+        m_sizeWait.start();
+    }
+    showMaximisedAndActive();
+    if (QWindow *window = windowHandle()) {
+        window->installEventFilter(this); // once: installing it again only moves it first
+        // Some platforms show and size the window at once.
+        if (!sized && !m_exposedBeforeWait && window->isExposed())
+            QMetaObject::invokeMethod(this, &MainWindow::sizeArrived, Qt::QueuedConnection);
+    }
+    return sized;
+}
+
+void MainWindow::onViewResized()
+{
+    if (m_waitingForSize && m_view->size() != m_sizeBeforeWait && windowHandle() &&
+        windowHandle()->isExposed())
+        QMetaObject::invokeMethod(this, &MainWindow::sizeArrived, Qt::QueuedConnection);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_waitingForSize && event->type() == QEvent::Expose && watched == windowHandle()) {
+        const bool exposed = windowHandle()->isExposed();
+        if (exposed && !m_exposedBeforeWait)
+            QMetaObject::invokeMethod(this, &MainWindow::sizeArrived, Qt::QueuedConnection);
+        m_exposedBeforeWait = exposed;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Queued behind the events the new size brings, so that the layout below the menu bar has
+// settled when the batch is drawn.
+void MainWindow::sizeArrived()
+{
+    if (!std::exchange(m_waitingForSize, false))
+        return;
+    m_sizeWait.stop();
+    m_view->syncPicture();
+    m_maximisedSize = m_view->size();
+    m_animation->finishRestart();
 }
 
 void MainWindow::placeCommand2()

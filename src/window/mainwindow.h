@@ -9,6 +9,7 @@
 #include "pictureview.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -35,8 +36,9 @@ public:
     // Starts the program: turns key preview on and restarts the figures, which maximises and
     // shows the window and draws the first batch once the window is on screen.
     void Load();
-    // Whether Load() is still waiting for the window to appear before drawing.
-    bool startPending() const { return m_startPending; }
+    // Whether a restart, the first one included, is still waiting for the window to be on screen
+    // at its maximised size before it draws.
+    bool startPending() const { return m_animation->restartPending(); }
 
     Animation &animation() { return *m_animation; }
     Picture &picture() { return m_picture; }
@@ -54,9 +56,14 @@ public:
     // 8880 x 8310 twips.
     void resizeToDesignSize();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showMaximisedAndActive();
-    void startFigures();
+    bool showForRestart();
+    void onViewResized();
+    void sizeArrived();
     void placeCommand2();
 
     Picture m_picture;
@@ -65,7 +72,13 @@ private:
     PictureView *m_view;
     QPushButton *m_command2;
     bool m_keyPreview = false;
-    bool m_startPending = false;
+    // A restart waits for the window system to show the window maximised; this bounds the wait.
+    QTimer m_sizeWait;
+    bool m_waitingForSize = false;
+    QSize m_sizeBeforeWait;
+    bool m_exposedBeforeWait = false;
+    // The picture's size the last time a restart found the window maximised.
+    QSize m_maximisedSize;
 };
 
 } // namespace prismora

@@ -87,8 +87,6 @@ void PictureView::paintEvent(QPaintEvent *event)
             painter.drawImage(QRectF(area), m_picture.image(), source);
         }
     }
-    if (!std::exchange(m_shown, true))
-        emit firstShown();
 }
 
 void PictureView::resizeEvent(QResizeEvent *event)

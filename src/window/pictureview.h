@@ -28,8 +28,6 @@ public:
 
 signals:
     void resized();
-    // The widget was painted on screen for the first time, at its size then.
-    void firstShown();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,7 +44,6 @@ private:
     // the time a batch waits for the next frame does not stretch the period.
     QElapsedTimer m_clock;
     double m_nextFrameMs = 0;
-    bool m_shown = false;
 };
 
 } // namespace prismora
