@@ -204,8 +204,7 @@ private slots:
         MainWindow window;
         installCommands(window);
         const Menus program = menusOfProgram(window.menuBar());
-        if (program.entries.empty())
-            QSKIP("the program has no menus yet");
+        QVERIFY2(!program.entries.empty(), "the program built no menus");
 
         QCOMPARE(keysOf(m_manual.entries), keysOf(program.entries));
         QString mismatches;

@@ -6,7 +6,9 @@
 // three timers' ticks, the shared sequences, ending the program and keeping the picture.
 
 #include "mainwindow.h"
+#include "rastersurface.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,7 +80,10 @@ private slots:
     void startDrawsOnTheMaximisedWindow();
     void stepTickDrawsOneBatch();
     void clearTickOnlyAsksForANewFigure();
-    void restartTickRestoresAndDraws();
+    void restartWaitsForTheMaximisedSize_data();
+    void restartWaitsForTheMaximisedSize();
+    void commandsWhileARestartWaits();
+    void ticksAreNeverEarly();
     void stopTimers();
     void intervalTimerSemantics();
     void enterEndsTheProgramButSpaceDoesNot();
@@ -177,25 +182,126 @@ void TestWindow::clearTickOnlyAsksForANewFigure()
     QCOMPARE(s.random->used(), draws + 2 + 17);
 }
 
-void TestWindow::restartTickRestoresAndDraws()
+void TestWindow::restartWaitsForTheMaximisedSize_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("restored") << "restored";
+    QTest::newRow("minimised") << "minimised";
+    QTest::newRow("restored, then minimised") << "restored, then minimised";
+}
+
+// The restart timer's tick brings the window back maximised and draws the new figure's first
+// batch once the window has that size: nothing is drawn before, not even by the step timer.
+void TestWindow::restartWaitsForTheMaximisedSize()
+{
+    QFETCH(QString, state);
+    Started s;
+    QVERIFY(s.start());
+    MainWindow &window = s.window;
+    auto &animation = window.animation();
+    const QSize maximised = window.view().size();
+    animation.Timer1().setInterval(60000); // only the ticks the test gives
+    animation.Timer3().setInterval(3000);
+    if (state.startsWith("restored")) {
+        window.showNormal();
+        window.resize(300, 200);
+        QTRY_VERIFY(window.view().width() < maximised.width());
+    }
+    if (state.endsWith("minimised"))
+        window.showMinimized();
+    QList<QSize> drawnOn;
+    connect(&animation, &Animation::pictureChanged, &window,
+            [&] { drawnOn.append(window.picture().visibleSize()); });
+    const size_t draws = s.random->used();
+
+    emit animation.Timer3().tick();
+    if (state != "minimised") {
+        // The size changes: the batch waits for it, and step ticks meanwhile draw nothing.
+        QVERIFY(window.startPending());
+        emit animation.Timer1().tick();
+        QCOMPARE(s.random->used(), draws);
+    }
+    QTRY_VERIFY(!window.startPending());
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.view().size(), maximised);
+    QCOMPARE(drawnOn, QList<QSize>{maximised * window.view().devicePixelRatioF()});
+    QCOMPARE(s.random->used(), draws + 2 + 17);
+    const double radius = animation.figure().Radius;
+    const double perTwip = window.picture().pixelsPerTwip() / window.view().devicePixelRatioF();
+    QVERIFY(qFuzzyCompare(radius, 0.45 * maximised.width() / perTwip) ||
+            qFuzzyCompare(radius, 0.45 * maximised.height() / perTwip));
+    // The step timer was counting and stays enabled; the others are untouched.
+    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 60000}));
+    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
+    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 3000}));
+}
+
+// What the timers are told while a restart waits holds when its batch is drawn; calls to draw
+// meanwhile only arm the step timer.
+void TestWindow::commandsWhileARestartWaits()
 {
     Started s;
     QVERIFY(s.start());
     MainWindow &window = s.window;
     auto &animation = window.animation();
-    animation.Timer3().setInterval(3000);
+    const QSize maximised = window.view().size();
     window.showNormal();
-    window.showMinimized();
+    window.resize(300, 200);
+    QTRY_VERIFY(window.view().width() < maximised.width());
+    animation.StopTimers();
     const size_t draws = s.random->used();
-    emit animation.Timer3().tick();
-    QVERIFY(window.windowState() & Qt::WindowMaximized);
-    QVERIFY(!(window.windowState() & Qt::WindowMinimized));
-    QVERIFY(window.isVisible());
+
+    animation.RestartFigures();
+    QVERIFY(window.startPending());
+    QVERIFY(animation.Timer1().isEnabled()); // as after the batch it waits to draw
+    animation.StopTimers();
+    animation.DrawFigures();
+    QCOMPARE(s.random->used(), draws);
+    QVERIFY(animation.Timer1().isEnabled());
+    animation.Timer1().setEnabled(false);
+    QTRY_VERIFY(!window.startPending());
     QCOMPARE(s.random->used(), draws + 2 + 17);
-    // The step timer was counting and stays enabled; the others are untouched.
-    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
-    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
-    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 3000}));
+    QCOMPARE(window.view().size(), maximised);
+    QVERIFY(!animation.Timer1().isEnabled());
+}
+
+// No tick of the three timers comes before its interval has passed since the timer was
+// enabled or given a new interval.
+void TestWindow::ticksAreNeverEarly()
+{
+    Picture picture(QSize(8, 8));
+    RasterSurface surface(picture);
+    Animation animation(picture, surface, std::make_unique<ScriptedRandom>(std::vector<float>{}));
+    constexpr int IntervalMs = 150;
+    for (IntervalTimer *timer : {&animation.Timer1(), &animation.Timer2(), &animation.Timer3()}) {
+        QElapsedTimer clock;
+        QList<qint64> elapsed; // to the first tick of each trial
+        int trial = 0;
+        const auto connection = connect(timer, &IntervalTimer::tick, this, [&] {
+            if (elapsed.size() == trial)
+                elapsed.append(clock.nsecsElapsed());
+        });
+        for (trial = 0; trial < 8; ++trial) {
+            animation.StopTimers();
+            clock.start();
+            // Both ways of starting a count: enabling, and a new interval.
+            if (trial % 2 == 0) {
+                timer->setInterval(IntervalMs);
+                timer->setEnabled(true);
+            } else {
+                timer->setEnabled(true);
+                timer->setInterval(IntervalMs);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(elapsed.size() > trial, 5000);
+        }
+        disconnect(connection);
+        animation.StopTimers();
+        for (const qint64 ns : elapsed)
+            QVERIFY2(ns >= IntervalMs * 1000000LL,
+                     qPrintable(QString("a tick after %1 ms").arg(double(ns) / 1e6)));
+    }
 }
 
 void TestWindow::stopTimers()
