@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libgif-dev
   libbenchmark-dev
-  xvfb openbox xdotool x11-utils imagemagick
+  xvfb openbox xdotool wmctrl x11-utils imagemagick
   desktop-file-utils appstream libxml2-utils dpkg-dev file
   qt6-qpa-plugins
 )

@@ -4,6 +4,8 @@
 
 #include "commandmodel.h"
 
+#include <utility>
+
 #include <Qt>
 
 namespace prismora {
@@ -143,6 +145,10 @@ CommandModel::Timer &CommandModel::timer(TimerId id)
 
 void CommandModel::drawFigures()
 {
+    if (restartWaits) {
+        step.enabled = true;
+        return;
+    }
     if (newFigure) {
         newFigure = false;
         ++effects.figuresStarted;
@@ -160,10 +166,21 @@ void CommandModel::stopTimers()
 
 void CommandModel::restartFigures()
 {
+    restartWaits = restartWaits || !atMaximisedSize;
     maximised = true;
     minimised = false;
     newFigure = true;
     drawFigures();
+}
+
+void CommandModel::windowSettled()
+{
+    if (!std::exchange(restartWaits, false))
+        return;
+    // The step timer keeps the state the commands meanwhile gave it.
+    const bool stepping = step.enabled;
+    drawFigures();
+    step.enabled = stepping;
 }
 
 void CommandModel::tick(TimerId id)

@@ -70,6 +70,12 @@ public:
     Timer restart{true, 0};
     bool newFigure = true;
     bool maximised = false;
+    // Whether the picture has the maximised window's size: a fact of the window system, which
+    // the test reads from the window after every step.
+    bool atMaximisedSize = false;
+    // A restart draws once the picture has the maximised window's size; until then no batch is
+    // drawn.
+    bool restartWaits = false;
     bool minimised = false;
     Colour back = prismora::White;
     Colour colourDialogStart = prismora::Black;
@@ -99,6 +105,10 @@ public:
     void run(const Entry &entry, std::optional<Colour> colour = std::nullopt);
     // A key pressed in the window (a Qt::Key); Enter is not modelled, it ends the program.
     void key(int key, std::optional<Colour> colour = std::nullopt);
+
+    // The window system has handled what the step asked of it: a restart that waited for the
+    // maximised size draws its batch now.
+    void windowSettled();
 
     // The window's own states.
     void resized()

@@ -157,6 +157,7 @@ private:
     int m_stepsRun = 0;
     int m_hugeAt = -1;
     QSize m_sizeBeforeHuge;
+    QSize m_maximisedView;
 };
 
 Run::Run(quint64 seed, int steps, const QString &folder)
@@ -200,6 +201,9 @@ QString Run::play()
     }
     m_model.load();
     settle();
+    m_model.windowSettled();
+    m_maximisedView = m_window->view().size();
+    m_model.atMaximisedSize = true;
     QStringList mismatches = compare();
     if (m_window->startPending())
         mismatches << "the window never showed its first figure";
@@ -210,6 +214,8 @@ QString Run::play()
         beginStep();
         const QString what = step(index);
         settle();
+        m_model.windowSettled();
+        m_model.atMaximisedSize = m_window->view().size() == m_maximisedView;
         ++m_stepsRun;
         m_recent.push_back(QStringLiteral("%1: %2").arg(index).arg(what));
         if (m_recent.size() > 25)

@@ -135,6 +135,9 @@ void MenuCommandsTest::timerEffects()
     QAction *action = fixture.action(entry);
     QVERIFY(action);
     action->trigger();
+    // A restart draws its batch once the window is on screen at its maximised size.
+    if (fixture.window.startPending())
+        QVERIFY(drawn.wait());
 
     const auto state = [](IntervalTimer &timer) {
         return QList<int>{timer.isEnabled() ? 1 : 0, timer.interval()};
@@ -420,7 +423,7 @@ void MenuCommandsTest::restartLeavesAnOpenDialogOnTopWithFocus()
     QVERIFY(QTest::qWaitForWindowActive(&notice));
 
     fixture.animation().RestartFigures();
-    QTest::qWait(50);
+    QTRY_VERIFY(!fixture.window.startPending());
     QCOMPARE(QApplication::activeWindow(), &notice);
     QVERIFY(fixture.animation().Timer1().isEnabled()); // the restart itself went ahead
 }

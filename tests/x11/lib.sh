@@ -4,12 +4,13 @@
 
 # Shared by the tests that run the built program in a real X server: starts Xvfb with a window
 # manager on a free display, and cleans up on exit. Source it, then call start_x WIDTHxHEIGHT.
-# Exits with 77 (skipped) when the X tools are missing.
+# The tools are part of the test setup (scripts/install-deps.sh installs them): a missing one
+# fails the test.
 
-for tool in Xvfb openbox xdotool import; do
+for tool in Xvfb openbox xdotool wmctrl xdpyinfo xprop xwininfo import convert compare identify; do
   if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
+    echo "FAIL: $tool is not installed; scripts/install-deps.sh installs it"
+    exit 1
   fi
 done
 
@@ -45,9 +46,22 @@ start_x() {
   export DISPLAY=":$n"
   openbox >"$WORK_DIR/openbox.log" 2>&1 &
   X_PIDS+=($!)
-  sleep 0.5
+  # The window manager is ready once it has announced itself on the root window.
+  wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "the window manager did not start"
   export XDG_RUNTIME_DIR="$WORK_DIR/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Waits for the process to end, up to $2 seconds; sets EXIT_STATUS to its exit status, or to

@@ -9,14 +9,6 @@
 program=${1:?usage: $0 path/to/prismora}
 caption='prismora Ver. 2.2'
 
-# Only a missing X server skips these tests; the other tools are part of the test setup.
-if ! command -v Xvfb >/dev/null; then
-  echo "skipped: Xvfb is not installed"
-  exit 77
-fi
-for tool in openbox xdotool import convert identify; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Like lib.sh's fail, with what the program printed.
@@ -24,17 +16,6 @@ fail() {
   echo "FAIL: $*"
   [ -s "$WORK_DIR/prismora.log" ] && sed 's/^/  program: /' "$WORK_DIR/prismora.log"
   exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # Starts the program with a home of its own and waits until its window has the focus. The
@@ -49,7 +30,12 @@ start_program() {
   wait_for 150 xdotool search --onlyvisible --name "^$caption\$" || fail "no program window"
   main_window=$(xdotool search --onlyvisible --name "^$caption\$" | head -n 1)
   focus_main
-  sleep 1 # the first batches
+  wait_for 100 shows_rosette || fail "no rosette on screen"
+}
+
+# Whether the screen shows many colours, as a rosette does.
+shows_rosette() {
+  [ "$(import -window root png:- 2>/dev/null | convert - -format %k info:)" -ge 20 ]
 }
 
 focus_main() {

@@ -18,18 +18,26 @@ wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^prismora Ver\. 2\.
 [ -n "$wid" ] || fail "no window titled 'prismora Ver. 2.2'"
 
 # Maximised: the window fills the screen's width and nearly all its height.
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" -ge 1270 ] && [ "$HEIGHT" -ge 700 ] || fail "window is ${WIDTH}x$HEIGHT, not maximised"
+maximised() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" -ge 1270 ] && [ "$HEIGHT" -ge 700 ]
+}
+wait_for 50 maximised || fail "window is ${WIDTH}x$HEIGHT, not maximised"
 
 # A rosette: many colours on screen, and the picture keeps changing.
-import -window root "$WORK_DIR/first.png"
-sleep 0.5
-import -window root "$WORK_DIR/second.png"
-colours=$(convert "$WORK_DIR/first.png" -format %k info:)
-[ "$colours" -ge 20 ] || fail "only $colours colours on screen: no rosette"
-changed=$(compare -metric AE "$WORK_DIR/first.png" "$WORK_DIR/second.png" null: 2>&1 || true)
-[ "${changed%% *}" != 0 ] || fail "the picture did not change in half a second"
+colours() { convert "$WORK_DIR/first.png" -format %k info:; }
+rosette() {
+  import -window root "$WORK_DIR/first.png" && [ "$(colours)" -ge 20 ]
+}
+wait_for 50 rosette || fail "only $(colours) colours on screen: no rosette"
+changed() {
+  local pixels
+  import -window root "$WORK_DIR/second.png" &&
+    pixels=$(compare -metric AE "$WORK_DIR/first.png" "$WORK_DIR/second.png" null: 2>&1) ||
+    [ "${pixels%% *}" -gt 0 ]
+}
+wait_for 50 changed || fail "the picture did not change in five seconds"
+colours=$(colours)
 [ -n "${SCREENSHOT:-}" ] && cp "$WORK_DIR/second.png" "$SCREENSHOT"
 
 # Enter ends the program at once, with status 0.
