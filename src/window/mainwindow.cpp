@@ -148,6 +148,8 @@ void MainWindow::onViewResized()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_waitingForSize && event->type() == QEvent::Expose && watched == windowHandle()) {
+        // The window comes on screen: it was hidden or minimised when the wait began, or has
+        // been since.
         const bool exposed = windowHandle()->isExposed();
         if (exposed && !m_exposedBeforeWait)
             QMetaObject::invokeMethod(this, &MainWindow::sizeArrived, Qt::QueuedConnection);

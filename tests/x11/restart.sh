@@ -92,7 +92,7 @@ expect_spokes_on_maximised() {
   height=$((WH - menu))
   echo "  $what: picture ${WW}x$height, spokes meet at row $cy, farthest white $far," \
     "$symmetry spokes, $misfits white pixels off them"
-  [ "$menu" -ge 10 ] && [ "$menu" -le 60 ] || fail "$what: no menu bar of $menu rows"
+  if [ "$menu" -lt 10 ] || [ "$menu" -gt 60 ]; then fail "$what: no menu bar of $menu rows"; fi
   awk -v c="$cy" -v m="$menu" -v h="$height" 'BEGIN { exit !(c >= m + h / 2 - 3 && c <= m + h / 2 + 3) }' ||
     fail "$what: the spokes meet at row $cy, not at the centre of the picture"
   [ "$misfits" -le 3 ] || fail "$what: $misfits white pixels off the spokes from the centre"

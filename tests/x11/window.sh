@@ -32,9 +32,9 @@ rosette() {
 wait_for 50 rosette || fail "only $(colours) colours on screen: no rosette"
 changed() {
   local pixels
-  import -window root "$WORK_DIR/second.png" &&
-    pixels=$(compare -metric AE "$WORK_DIR/first.png" "$WORK_DIR/second.png" null: 2>&1) ||
-    [ "${pixels%% *}" -gt 0 ]
+  import -window root "$WORK_DIR/second.png" || return 1
+  pixels=$(compare -metric AE "$WORK_DIR/first.png" "$WORK_DIR/second.png" null: 2>&1)
+  [ -n "$pixels" ] && [ "${pixels%% *}" != 0 ]
 }
 wait_for 50 changed || fail "the picture did not change in five seconds"
 colours=$(colours)
