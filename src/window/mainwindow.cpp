@@ -4,6 +4,7 @@
 
 #include "mainwindow.h"
 
+#include "prismoraconfig.h"
 #include "rastersurface.h"
 
 #include <QApplication>
@@ -12,10 +13,6 @@
 #include <QTimer>
 
 #include <cmath>
-
-#ifndef PRISMORA_CAPTION
-#define PRISMORA_CAPTION "prismora"
-#endif
 
 namespace prismora {
 
