@@ -18,7 +18,7 @@ packages=(
   qt6-qpa-plugins
   weston qt6-wayland
   reuse
-  debhelper devscripts lintian
+  debhelper devscripts lintian man-db
 )
 
 missing=()
