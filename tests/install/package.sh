@@ -159,7 +159,7 @@ install_and_run() {
   local apt=(apt-get -y -qq -o DPkg::Lock::Timeout=120)
   installed_here=yes
   # As on a system whose administrator keeps no documentation: Help > Website must not need it.
-  "${apt[@]}" -o DPkg::Options::=--path-exclude=/usr/share/doc/* install "$deb" \
+  "${apt[@]}" -o "DPkg::Options::=--path-exclude=/usr/share/doc/*" install "$deb" \
     >"$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "apt-get install $deb failed"; finish; }
   [ "$(package_status)" = installed ] || fail "after apt-get install the package is '$(package_status)'"
