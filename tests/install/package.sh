@@ -86,7 +86,10 @@ build_package() {
   local unpacked=$out/unpacked
   rm -rf "$unpacked"
   dpkg-deb --extract "$deb" "$unpacked"
-  hardening-check "$unpacked/usr/bin/prismora" >"$out/hardening.log" 2>&1 \
+  # The hardening of dh's default build flags; control flow protection is not among them on
+  # Debian 12 (nor are the start files built with it).
+  hardening-check --nocfprotection "$unpacked/usr/bin/prismora" \
+    >"$out/hardening.log" 2>&1 \
     || { cat "$out/hardening.log" >&2; fail "hardening-check fails"; }
   # Stripped, and no path of the machine that built it (the package was built under OUT_DIR).
   if readelf -S "$unpacked/usr/bin/prismora" | grep -q '\.debug_'; then
