@@ -12,25 +12,27 @@
 # DEB_BUILD_OPTIONS is passed on (nocheck, parallel=N...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source_dir=$PWD
 out=$(realpath -m "${1:-build-package}")
 bash scripts/install-deps.sh
 
 version=$(dpkg-parsechangelog -S Version)
-rm -rf "$out"
-mkdir -p "$out/source/prismora-$version"
-tree=$out/source/prismora-$version
-# The files of the source tree, without build folders: what git tracks, or else everything but
-# the build output.
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git -C "$source_dir" ls-files -z --cached --others --exclude-standard \
+# The files of the source tree, without build folders (what git tracks and does not ignore, or
+# else everything but the build output), packed before OUT_DIR is made: it may lie in the tree.
+snapshot=$(mktemp)
+trap 'rm -f "$snapshot"' EXIT
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard \
     | while IFS= read -r -d '' file; do
         [ -e "$file" ] && printf '%s\0' "$file"
-      done | xargs -0 cp --parents --no-dereference -t "$tree" --
+      done | tar --null --no-recursion -T - -cf "$snapshot"
 else
-  tar -C "$source_dir" --exclude='./build*' --exclude='./obj-*' --exclude=./debian/prismora \
-    --exclude=./debian/.debhelper -cf - . | tar -C "$tree" -xf -
+  tar --exclude='./build*' --exclude='./obj-*' --exclude=./debian/prismora \
+    --exclude=./debian/.debhelper -cf "$snapshot" .
 fi
+rm -rf "$out"
+tree=$out/source/prismora-$version
+mkdir -p "$tree"
+tar -C "$tree" -xf "$snapshot"
 
 (cd "$tree" && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 \
   || { tail -40 "$out/build.log" >&2; echo "package.sh: the package build failed; see $out/build.log" >&2; exit 1; }
