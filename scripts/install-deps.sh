@@ -16,6 +16,9 @@ packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   desktop-file-utils appstream libxml2-utils dpkg-dev file
   qt6-qpa-plugins
+  weston qt6-wayland
+  reuse
+  debhelper devscripts lintian man-db
 )
 
 missing=()

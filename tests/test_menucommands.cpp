@@ -242,6 +242,7 @@ void MenuCommandsTest::notices()
     QCOMPARE(messages[0].icon, MessageIcon::None);
     QCOMPARE(messages[1].title, QString("Prismorra Ver. 2.2"));
     QVERIFY(messages[1].text.contains("prismora 2.2"));
+    QVERIFY(messages[1].text.contains("GNU GPL, version 3 or later"));
     QVERIFY(!messages[1].text.contains('\n'));
     QCOMPARE(messages[1].icon, MessageIcon::None);
     // Notices leave the animation alone.

@@ -2,13 +2,13 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "commandline.h"
 #include "commands.h"
+#include "endsignals.h"
 #include "mainwindow.h"
-#include "menucommands.h"
+#include "prismoraconfig.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,32 +41,30 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         g_defaultHandler(type, context, message);
 }
 
-// Help > Website opens the manual installed with the program. A package is built for one
-// installation prefix and installed under another, so when the manual is not where the build put
-// it, it is looked for where it lies relative to the installed binary.
-void findMovedManual(prismora::MenuCommands &commands)
-{
-    const QUrl configured(QStringLiteral(PRISMORA_WEBSITE_URL));
-    if (!configured.isLocalFile() || QFileInfo::exists(configured.toLocalFile()))
-        return;
-    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
-                                           QStringLiteral(PRISMORA_MANUAL_FROM_BINDIR));
-    if (QFileInfo::exists(beside))
-        commands.setManualLocation(QUrl::fromLocalFile(beside), {});
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication::setApplicationName(QStringLiteral("prismora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PRISMORA_VERSION));
+    if (const auto status = prismora::answerCommandLine(arguments))
+        return *status;
+
     g_defaultHandler = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_defaultHandler);
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRISMORA_APP_ID));
 
+    // Outlives the window, so that a signal during the wait for a save is still caught.
+    prismora::EndSignals endSignals;
+    QObject::connect(&endSignals, &prismora::EndSignals::endRequested,
+                     &prismora::MainWindow::endProgram);
     prismora::MainWindow window;
-    findMovedManual(prismora::installCommands(window));
+    prismora::installCommands(window);
     window.Load();
     return app.exec();
 }

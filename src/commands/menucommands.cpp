@@ -8,23 +8,11 @@
 #include "environment.h"
 #include "mainwindow.h"
 #include "picturewriter.h"
+#include "prismoraconfig.h"
 #include "systemtools.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#ifndef PRISMORA_CAPTION
-#define PRISMORA_CAPTION "prismora"
-#endif
-#ifndef PRISMORA_VERSION
-#define PRISMORA_VERSION ""
-#endif
-#ifndef PRISMORA_WEBSITE_URL
-#define PRISMORA_WEBSITE_URL ""
-#endif
-#ifndef PRISMORA_SOURCE_MANUAL
-#define PRISMORA_SOURCE_MANUAL ""
-#endif
 
 namespace prismora {
 
@@ -43,8 +31,8 @@ QString withSuffix(const QString &path, const QString &suffix)
 
 MenuCommands::MenuCommands(Animation &animation, Environment &environment)
     : m_animation(animation), m_environment(environment),
-      m_manualUrl(QUrl(QStringLiteral(PRISMORA_WEBSITE_URL))),
-      m_manualFallback(QStringLiteral(PRISMORA_SOURCE_MANUAL)),
+      m_manualUrl(QUrl::fromLocalFile(manualBesideProgram())),
+      m_manualFallback(QStringLiteral(PRISMORA_INSTALLED_MANUAL)),
       m_endProgram(&MainWindow::endProgram)
 {
     QObject::connect(&m_saver, &PictureSaver::failed, &m_saver,
@@ -190,7 +178,8 @@ void MenuCommands::About()
 {
     m_environment.showMessage(
         QString::fromLatin1(NoticeTitle),
-        QStringLiteral("prismora %1: ever-changing rosettes on a persistent picture.")
+        QStringLiteral("prismora %1: ever-changing rosettes on a persistent picture. Free "
+                       "software under the GNU GPL, version 3 or later.")
             .arg(QStringLiteral(PRISMORA_VERSION)),
         MessageIcon::None);
 }

@@ -5,7 +5,10 @@
 #include "systemtools.h"
 
 #include "environment.h"
+#include "prismoraconfig.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace prismora {
@@ -93,6 +96,12 @@ std::optional<QUrl> manualUrl(const QUrl &configured, const QString &fallbackFil
     if (!fallbackFile.isEmpty() && QFileInfo::exists(fallbackFile))
         return QUrl::fromLocalFile(QFileInfo(fallbackFile).absoluteFilePath());
     return std::nullopt;
+}
+
+QString manualBesideProgram(const QString &programDir)
+{
+    const QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    return QDir::cleanPath(dir + u'/' + QStringLiteral(PRISMORA_MANUAL_FROM_BINDIR));
 }
 
 } // namespace prismora

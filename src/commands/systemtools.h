@@ -49,5 +49,8 @@ QList<ProgramStart> soundMixerStarts(Environment &environment);
 // The address of the program's manual: the configured one, except that a local file that is
 // missing gives way to the copy at fallbackFile when that exists. Nothing when neither exists.
 std::optional<QUrl> manualUrl(const QUrl &configured, const QString &fallbackFile);
+// Where the manual's main page lies relative to the program's folder programDir (by default the
+// folder of the running binary): in an installation, and in the build tree, which mirrors it.
+QString manualBesideProgram(const QString &programDir = {});
 
 } // namespace prismora

@@ -4,6 +4,7 @@
 
 #include "mainwindow.h"
 
+#include "prismoraconfig.h"
 #include "rastersurface.h"
 
 #include <QApplication>
@@ -13,10 +14,6 @@
 #include <QWindow>
 
 #include <cmath>
-
-#ifndef PRISMORA_CAPTION
-#define PRISMORA_CAPTION "prismora"
-#endif
 
 namespace prismora {
 

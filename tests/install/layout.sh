@@ -23,8 +23,9 @@ expected=(
   usr/bin/prismora
   "usr/share/applications/$id.desktop"
   "usr/share/metainfo/$id.metainfo.xml"
-  usr/share/doc/prismora/manual/index.html
-  usr/share/doc/prismora/manual/screenshot.png
+  usr/share/prismora/manual/index.html
+  usr/share/prismora/manual/screenshot.png
+  usr/share/man/man1/prismora.1
 )
 for size in "${icon_sizes[@]}"; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -63,8 +64,17 @@ if [ -f "$metainfo" ]; then
   [ "$(xmllint --xpath 'string(/component/id)' "$metainfo")" = "$id" ] || fail "metainfo id is not $id"
 fi
 
+# The manual page is well-formed for man, names this version and the installed manual.
+manpage="$stage/usr/share/man/man1/prismora.1"
+if [ -f "$manpage" ]; then
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns about prismora.1: $warnings"
+  grep -q "^\.TH PRISMORA 1 [0-9-]* \"prismora $version\"" "$manpage" || fail "prismora.1 does not name version $version"
+  grep -q '^\.I /.*/share/prismora/manual/index.html$' "$manpage" || fail "prismora.1 does not name the installed manual"
+fi
+
 # The manual is well-formed, and every local link and image it uses resolves.
-manual="$stage/usr/share/doc/prismora/manual/index.html"
+manual="$stage/usr/share/prismora/manual/index.html"
 if [ -f "$manual" ]; then
   xmllint --noout "$manual" || fail "the manual is not well-formed"
   ids=$(xmllint --xpath '//@id' "$manual" 2>/dev/null | sed 's/ *id="\([^"]*\)"/\1\n/g')

@@ -6,13 +6,18 @@
 
 # The Debian package as a user meets it.
 #
-#   package.sh build BUILD_DIR OUT_DIR VERSION
-#       Builds prismora_VERSION_<arch>.deb into OUT_DIR with CPack and checks its control fields and
-#       contents.
+#   package.sh build SOURCE_DIR OUT_DIR VERSION HOMEPAGE
+#       Builds prismora_VERSION_<arch>.deb into OUT_DIR with scripts/package.sh (dpkg-buildpackage
+#       from debian/) and checks its control fields and contents, lintian's verdict, the
+#       hardening of the binary and that it holds no path of the machine that built it.
+#   package.sh reproducible SOURCE_DIR OUT_DIR AGAIN_DIR
+#       Builds the package again into AGAIN_DIR (another folder, so the build's paths differ) and
+#       checks that it is the very package in OUT_DIR.
 #   package.sh install OUT_DIR CAPTION
 #       Installs that package with apt-get, starts the installed program in a virtual X server with
 #       a window manager, checks that its window CAPTION opens, that Help > Website opens the
-#       installed manual and that Enter ends it with status 0, then removes the package and checks
+#       installed manual (with /usr/share/doc left out, as dpkg's path-exclude does) and that
+#       Enter ends it with status 0, then removes the package and checks
 #       that nothing of it is left. Needs root: as any other
 #       user, and when a prismora package is installed already, it is skipped (exit status 77).
 set -euo pipefail
@@ -26,14 +31,16 @@ finish() {
   fi
 }
 
+# The one binary package in OUT_DIR.
+package_file() {
+  find "$1" -maxdepth 1 -name 'prismora_*.deb'
+}
+
 build_package() {
-  local build=$1 out=$2 version=$3
-  rm -rf "$out"
-  mkdir -p "$out"
-  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 \
-    || { cat "$out/cpack.log" >&2; fail "cpack failed"; finish; }
+  local source=$1 out=$2 version=$3 homepage=$4
+  bash "$source/scripts/package.sh" "$out" >/dev/null || { fail "scripts/package.sh failed"; finish; }
   local deb
-  deb=$(find "$out" -maxdepth 1 -name 'prismora_*.deb')
+  deb=$(package_file "$out")
   [ "$(basename "$deb")" = "prismora_${version}_$(dpkg --print-architecture).deb" ] \
     || { fail "unexpected package file: '$deb'"; finish; }
 
@@ -41,35 +48,79 @@ build_package() {
   [ "$(field Package)" = prismora ] || fail "Package: $(field Package)"
   [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
   [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
+  [ "$(field Homepage)" = "$homepage" ] || fail "Homepage: $(field Homepage), not $homepage"
   [[ "$(field Maintainer)" =~ ^.+\ \<.+\>$ ]] || fail "Maintainer is not 'name <address>': $(field Maintainer)"
   [ -n "$(field Description)" ] || fail "no Description"
   # Computed from the binary, plus the run-time plugins the binary does not link.
-  local depends
-  depends=$(field Depends)
-  for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
-    tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$dep" \
-      || fail "Depends lacks $dep: $depends"
+  local depends recommends
+  depends=$(field Depends) recommends=$(field Recommends)
+  names() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ .*//'; }
+  for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+             qt6-image-formats-plugins; do
+    names "$depends" | grep -qxF "$dep" || fail "Depends lacks $dep: $depends"
+  done
+  for dep in qt6-wayland xdg-utils; do
+    names "$recommends" | grep -qxF "$dep" || fail "Recommends lacks $dep: $recommends"
   done
 
   local contents
-  contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+  contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
   for path in ./usr/bin/prismora \
               ./usr/share/applications/io.github.prismora.Prismora.desktop \
               ./usr/share/metainfo/io.github.prismora.Prismora.metainfo.xml \
               ./usr/share/icons/hicolor/32x32/apps/io.github.prismora.Prismora.png \
-              ./usr/share/doc/prismora/manual/index.html; do
+              ./usr/share/prismora/manual/index.html \
+              ./usr/share/man/man1/prismora.1.gz \
+              ./usr/share/doc/prismora/copyright \
+              ./usr/share/doc/prismora/changelog.gz \
+              ./usr/share/doc/prismora/manual; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
   done
   grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' \
     && fail "the package installs outside /usr (above)"
-  # Stripped: no debugging sections in the packaged binary.
+
+  # Debian's own checks: no error and no warning; pedantic and info tags shown, and every one
+  # that remains carries an override with its reason.
+  lintian --pedantic -I --fail-on error,warning,info,pedantic "$deb" >"$out/lintian.log" 2>&1 \
+    || { cat "$out/lintian.log" >&2; fail "lintian reports the tags above"; }
   local unpacked=$out/unpacked
+  rm -rf "$unpacked"
   dpkg-deb --extract "$deb" "$unpacked"
+  # The hardening of dh's default build flags; control flow protection is not among them on
+  # Debian 12 (nor are the start files built with it).
+  hardening-check --nocfprotection "$unpacked/usr/bin/prismora" \
+    >"$out/hardening.log" 2>&1 \
+    || { cat "$out/hardening.log" >&2; fail "hardening-check fails"; }
+  # Stripped, and no path of the machine that built it (the package was built under OUT_DIR).
   if readelf -S "$unpacked/usr/bin/prismora" | grep -q '\.debug_'; then
     fail "the packaged binary is not stripped"
   fi
+  if grep -rl -F "$out" "$unpacked"; then
+    fail "the files above hold the build folder $out"
+  fi
   finish
-  echo "built $(basename "$deb"): Depends: $depends"
+  echo "built $(basename "$deb"): lintian and hardening-check clean; Depends: $depends"
+}
+
+reproduce_package() {
+  local source=$1 out=$2 again=$3
+  local first second
+  first=$(package_file "$out")
+  [ -n "$first" ] || { fail "no package in $out: run the package build first"; finish; }
+  bash "$source/scripts/package.sh" "$again/in/a/deeper/folder" >/dev/null \
+    || { fail "scripts/package.sh failed"; finish; }
+  second=$(package_file "$again/in/a/deeper/folder")
+  if ! cmp "$first" "$second"; then
+    # Name the files that differ, to start the search from.
+    mkdir -p "$again/a" "$again/b"
+    dpkg-deb -R "$first" "$again/a"
+    dpkg-deb -R "$second" "$again/b"
+    diff -rq "$again/a" "$again/b" >&2 || true
+    fail "the package built in another folder differs from $first"
+  fi
+  finish
+  rm -rf "$again"
+  echo "built twice in different folders: the same $(basename "$first"), $(sha256sum <"$first" | cut -c1-16)"
 }
 
 # Processes this test started, stopped in reverse order on exit.
@@ -101,7 +152,7 @@ install_and_run() {
     exit 77
   fi
   local deb
-  deb=$(find "$out" -maxdepth 1 -name 'prismora_*.deb' | head -1)
+  deb=$(package_file "$out" | head -1)
   [ -n "$deb" ] || { fail "no package in $out: run the package build first"; finish; }
   deb=$(realpath "$deb")
 
@@ -110,10 +161,13 @@ install_and_run() {
   export DEBIAN_FRONTEND=noninteractive
   local apt=(apt-get -y -qq -o DPkg::Lock::Timeout=120)
   installed_here=yes
-  "${apt[@]}" install "$deb" >"$work/install.log" 2>&1 \
+  # As on a system whose administrator keeps no documentation: Help > Website must not need it.
+  "${apt[@]}" -o "DPkg::Options::=--path-exclude=/usr/share/doc/*" install "$deb" \
+    >"$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "apt-get install $deb failed"; finish; }
   [ "$(package_status)" = installed ] || fail "after apt-get install the package is '$(package_status)'"
   [ "$(command -v prismora)" = /usr/bin/prismora ] || fail "prismora on PATH is '$(command -v prismora)'"
+  [ -e /usr/share/doc/prismora/copyright ] && fail "/usr/share/doc was installed despite --path-exclude"
   local files
   files=$(dpkg-query -L prismora)
 
@@ -141,7 +195,7 @@ install_and_run() {
     sleep 0.3
     xdotool key Down Return
     for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
-    local manual=file:///usr/share/doc/prismora/manual/index.html
+    local manual=file:///usr/share/prismora/manual/index.html
     [ "$(cat "$work/opened" 2>/dev/null)" = "$manual" ] \
       || fail "Help > Website opened '$(cat "$work/opened" 2>/dev/null)', not $manual"
     [ -f "${manual#file://}" ] || fail "the installed manual ${manual#file://} is missing"
@@ -172,7 +226,8 @@ install_and_run() {
     # Folders the package shares with the system stay; its own files and folders go.
     case $path in
       /. | /usr | /usr/bin | /usr/share | /usr/share/applications | /usr/share/metainfo | \
-      /usr/share/doc | /usr/share/icons | /usr/share/icons/hicolor | /usr/share/icons/hicolor/* ) \
+      /usr/share/doc | /usr/share/man | /usr/share/man/man1 | \
+      /usr/share/icons | /usr/share/icons/hicolor | /usr/share/icons/hicolor/* ) \
         [ -d "$path" ] && continue ;;
     esac
     [ -e "$path" ] && fail "left behind after removal: $path"
@@ -182,7 +237,8 @@ install_and_run() {
 }
 
 case ${1:-} in
-  build) build_package "$2" "$3" "$4" ;;
+  build) build_package "$2" "$3" "$4" "$5" ;;
+  reproducible) reproduce_package "$2" "$3" "$4" ;;
   install) install_and_run "$2" "$3" ;;
-  *) echo "usage: $0 build BUILD_DIR OUT_DIR VERSION | install OUT_DIR CAPTION" >&2; exit 2 ;;
+  *) echo "usage: $0 build SOURCE_DIR OUT_DIR VERSION HOMEPAGE | reproducible SOURCE_DIR OUT_DIR AGAIN_DIR | install OUT_DIR CAPTION" >&2; exit 2 ;;
 esac

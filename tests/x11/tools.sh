@@ -55,8 +55,10 @@ expect_picture moving "Mixer passes over a program that is not executable"
 key alt+h Down Return
 wait_for 50 test -e "$WORK_DIR/xdg-open.record" || fail "Website opened nothing"
 opened=$(sed -n 2p "$WORK_DIR/xdg-open.record")
+# The copy the build tree holds where an installation keeps it, relative to the binary.
+manual=$(realpath "$(dirname "$program")/../share/prismora/manual/index.html")
 case $opened in
-file://*/manual/index.html) echo "ok: Website opens the manual through the desktop's opener" ;;
+"file://$manual") echo "ok: Website opens the manual beside the binary through the desktop's opener" ;;
 *) fail "Website opened: $(cat "$WORK_DIR/xdg-open.record")" ;;
 esac
 alive Website

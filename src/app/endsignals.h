@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace prismora {
+
+// Turns SIGTERM, SIGINT and SIGHUP (the desktop's logout, Ctrl+C, a closed terminal) into the
+// signal endRequested on the event loop, so that the program ends as Options > Exit ends it and
+// saves in progress are written in full. The handler only writes the signal's number into a pipe
+// that the event loop watches. A signal the program was started ignoring (nohup) stays ignored.
+// One instance at a time; the previous handlers come back when it goes.
+class EndSignals : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EndSignals(QObject *parent = nullptr);
+    ~EndSignals() override;
+
+signals:
+    void endRequested(int signalNumber);
+
+private:
+    void readSignals();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace prismora

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The built program's command line, where no display can be reached: --help and --version answer
+# on stdout and exit 0, wrong options and arguments print one line and a usage hint and exit 2.
+# Then the toolkit's own options pass through (-platform offscreen starts the program without a
+# display), and each of SIGTERM, SIGINT and SIGHUP ends it with status 0.
+#
+#   commandline.sh path/to/prismora VERSION
+set -uo pipefail
+program=${1:?usage: $0 path/to/prismora VERSION} version=${2:?}
+work=$(mktemp -d)
+trap 'kill "${running:-}" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+
+# arguments | exit status | stdout holds (grep -E; "-": nothing) | stderr holds | usage hint
+cases=(
+  "--version|0|^prismora $version\$|-"
+  "-v|0|^prismora $version\$|-"
+  "--help|0|^Usage: prismora \[options\]\$|-"
+  "-h|0|--version +Show the program's version|-"
+  "--frobnicate|2|-|^prismora: Unknown option 'frobnicate'|Try 'prismora --help'"
+  "-x|2|-|^prismora: Unknown option 'x'|Try 'prismora --help'"
+  "picture.png|2|-|^prismora: unexpected argument 'picture.png'|Try 'prismora --help'"
+  "-platform|2|-|^prismora: Missing value after '-platform'|Try 'prismora --help'"
+)
+holds() { # FILE PATTERN
+  if [ "$2" = - ]; then [ ! -s "$1" ]; else grep -qE -- "$2" "$1"; fi
+}
+for case in "${cases[@]}"; do
+  IFS='|' read -r args expected stdout_pattern stderr_pattern hint <<<"$case"
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  "${nodisplay[@]}" timeout 10 "$program" $args >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" = "$expected" ] || fail "prismora $args: status $status, not $expected"
+  holds "$work/out" "$stdout_pattern" || fail "prismora $args: stdout lacks /$stdout_pattern/: $(cat "$work/out")"
+  holds "$work/err" "$stderr_pattern" || fail "prismora $args: stderr lacks /$stderr_pattern/: $(cat "$work/err")"
+  if [ -n "$hint" ]; then
+    [ "$(wc -l <"$work/err")" = 2 ] && [ "$(sed -n 2p "$work/err")" = "$hint for more information." ] ||
+      fail "prismora $args: not one line and the usage hint: $(cat "$work/err")"
+  fi
+done
+[ "$failures" = 0 ] && echo "ok: --help, --version, unknown options and arguments, without a display"
+
+# The handlers are in place once the process catches the signal (its SigCgt mask in /proc).
+catches() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((0x$mask >> ($2 - 1)) & 1))
+}
+# Job control: background jobs keep the default SIGINT instead of starting with it ignored.
+set -m
+for signal in TERM INT HUP; do
+  number=$(kill -l "$signal")
+  "${nodisplay[@]}" HOME="$work" "$program" -platform offscreen >"$work/log" 2>&1 &
+  running=$!
+  for _ in $(seq 100); do catches "$running" "$number" && break; sleep 0.1; done
+  catches "$running" "$number" || { fail "SIG$signal is never caught"; kill -9 "$running"; continue; }
+  kill -s "$signal" "$running"
+  status=running
+  for _ in $(seq 100); do
+    kill -0 "$running" 2>/dev/null || { wait "$running"; status=$?; break; }
+    sleep 0.1
+  done
+  [ "$status" = 0 ] || fail "after SIG$signal the status is '$status': $(cat "$work/log")"
+  [ "$status" = 0 ] && echo "ok: SIG$signal ends the program with status 0"
+  [ "$status" = running ] && kill -9 "$running"
+done
+# Started with SIGHUP ignored (as nohup starts it), the program leaves it ignored.
+"${nodisplay[@]}" HOME="$work" bash -c 'trap "" HUP; exec "$0" -platform offscreen' "$program" \
+  >"$work/log" 2>&1 &
+running=$!
+for _ in $(seq 100); do catches "$running" 15 && break; sleep 0.1; done
+ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$running/status")
+if ! catches "$running" 15 || catches "$running" 1 || ! (((0x$ignored >> 0) & 1)); then
+  fail "started with SIGHUP ignored, the program does not leave it ignored"
+else
+  echo "ok: a SIGHUP ignored at the start stays ignored"
+fi
+kill -TERM "$running"
+wait "$running" || fail "SIGTERM after an ignored SIGHUP: status $?"
+exit $((failures != 0))

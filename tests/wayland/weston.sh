@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The built program on Wayland: weston's headless backend as the compositor, its screenshooter
+# reading what is on the output. The program starts natively (no X server is reachable), fills
+# the output maximised with the menu bar above the picture, draws a rosette and ends with status
+# 0 on SIGTERM.
+#
+#   weston.sh path/to/prismora
+set -uo pipefail
+program=${1:?usage: $0 path/to/prismora}
+for tool in weston weston-screenshooter convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/prismora.log" ] && sed 's/^/  program: /' "$work/prismora.log"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/prismora-wayland-failure.png" &&
+    echo "  last screenshot: ${TMPDIR:-/tmp}/prismora-wayland-failure.png"
+  exit 1
+}
+
+# The desktop's background in a colour no rosette is likely to hit exactly, and no panel: every
+# pixel of it that shows is space the window leaves free.
+background='#123457'
+cat >"$work/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+background-color=0xff${background#\#}
+panel-position=none
+INI
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+socket=prismora-test
+# --debug lets weston-screenshooter read the output.
+weston --backend=headless-backend.so --use-pixman --width=1024 --height=640 --socket="$socket" \
+  --config="$work/weston.ini" --debug --log="$work/weston.log" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.log"; fail "weston did not start"; }
+
+env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland HOME="$work" \
+  "$program" >"$work/prismora.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+screenshot() {
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && WAYLAND_DISPLAY=$socket weston-screenshooter >/dev/null 2>&1) || return 1
+  mv "$work"/wayland-screenshot-*.png "$work/shot.png" 2>/dev/null
+}
+# How many pixels of the desktop's background show.
+background_pixels() {
+  convert "$work/shot.png" -alpha off -fill black +opaque "$background" -fill white \
+    -opaque "$background" -format '%[fx:round(mean*w*h)]' info:
+}
+# The first row, at the right of the window, that belongs to the picture (white at start).
+picture_top() {
+  local y
+  for y in $(seq 0 120); do
+    [ "$(convert "$work/shot.png" -format "%[hex:p{1000,$y}]" info:)" = FFFFFF ] && { echo "$y"; return; }
+  done
+  echo none
+}
+# How many colours the middle of the picture holds: white alone before the first rosette.
+centre_colours() {
+  convert "$work/shot.png" -crop 300x300+362+200 +repage -format '%k' info:
+}
+
+# The window covers the whole output (maximised) and a rosette grows in its middle.
+up=
+for _ in $(seq 150); do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
+  if screenshot && [ "$(background_pixels)" = 0 ] && [ "$(centre_colours)" -ge 8 ]; then
+    up=1
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$up" ] || fail "no maximised window with a rosette after 15 s ($(background_pixels 2>/dev/null) \
+background pixels, $(centre_colours 2>/dev/null) colours in the middle)"
+echo "ok: the window fills the output and a rosette grows ($(centre_colours) colours in the middle)"
+
+# Between the title bar and the picture lies the menu bar: its entries' captions are dark text
+# on the bar's light grey, right of the window icon.
+top=$(picture_top)
+[ "$top" != none ] && [ "$top" -ge 40 ] || fail "the picture starts at row $top: no room for a menu bar"
+darkest=$(convert "$work/shot.png" -crop "360x16+60+$((top - 18))" +repage \
+  -format '%[fx:round(255*minima)]' info:)
+[ "$darkest" -lt 100 ] || fail "no menu captions above the picture (darkest value $darkest)"
+echo "ok: the menu bar lies above the picture, which starts at row $top"
+
+grep -qi 'xcb\|could not connect to display' "$work/prismora.log" &&
+  fail "the program did not run on Wayland"
+
+kill -TERM "$program_pid"
+status=running
+for _ in $(seq 100); do
+  if ! kill -0 "$program_pid" 2>/dev/null; then
+    wait "$program_pid"
+    status=$?
+    break
+  fi
+  sleep 0.1
+done
+[ "$status" = 0 ] || fail "after SIGTERM the program's status is '$status'"
+echo "ok: SIGTERM ends the program with status 0"
