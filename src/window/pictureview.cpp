@@ -47,10 +47,23 @@ void PictureView::scheduleFrame()
     m_frame.start(int(std::ceil(std::max(0.0, m_nextFrameMs - now))));
 }
 
+std::unique_lock<std::mutex> PictureView::holdPicture()
+{
+    return m_drawing ? m_drawing->hold() : std::unique_lock<std::mutex>();
+}
+
 void PictureView::showFrame()
 {
     m_nextFrameMs += framePeriodMs();
-    const QRegion dirty = m_picture.takeDirtyRegion();
+    QRegion dirty;
+    {
+        const auto held = holdPicture();
+        dirty = m_picture.takeDirtyRegion();
+        // Batches handed over but not drawn yet show at the next frame. (Checked while the
+        // picture is held: a batch not reported busy here has marked its area already.)
+        if (m_drawing && m_drawing->busy())
+            scheduleFrame();
+    }
     if (dirty.isEmpty())
         return;
     const double ratio = devicePixelRatioF();
@@ -68,6 +81,8 @@ void PictureView::showFrame()
 
 void PictureView::syncPicture()
 {
+    if (m_drawing)
+        m_drawing->finish();
     const double ratio = devicePixelRatioF();
     m_picture.setPixelsPerTwip(ratio * logicalDpiX() / TwipsPerInch);
     m_picture.resize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
@@ -77,6 +92,7 @@ void PictureView::paintEvent(QPaintEvent *event)
 {
     const double ratio = devicePixelRatioF();
     QPainter painter(this);
+    const auto held = holdPicture();
     for (const QRect &area : event->region()) {
         if (ratio == 1.0) {
             // Pixel for pixel: a plain copy of the rows, the cheapest way onto the screen.
