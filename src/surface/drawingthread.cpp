@@ -113,6 +113,7 @@ void DrawingThread::run()
         m_queue.pop_front();
         m_drawing = true;
         lock.unlock();
+        m_done.notify_all(); // there is room for another batch
         {
             const std::lock_guard picture(m_pictureMutex);
             replay(ops, m_batching);
