@@ -8,7 +8,10 @@
 // (and, given its process id, the X server) uses while animating, while frozen and at the
 // slowest step; the time from process start to the first rosette on screen; resident memory.
 //
-//   bench_animation [--seconds S] [--rounds N] [--server-pid PID]
+//   bench_animation [--seconds S] [--rounds N] [--server-pid PID] [--one-thread 1]
+//
+// With --one-thread 1 each round has a third turn: random batches drawn on the window's own
+// thread, as a baseline for the drawing thread in the same run.
 //
 // The window opens maximised, so the screen's size sets the picture's size.
 
@@ -85,6 +88,7 @@ public:
     qint64 timerNs = 0;
     qint64 paintNs = 0; // of which painting the picture into the window's buffer
     double paintedPixels = 0;
+    double paintedRects = 0;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
@@ -92,6 +96,7 @@ public:
         if (type == QEvent::Paint) {
             for (const QRect &area : static_cast<QPaintEvent *>(event)->region())
                 paintedPixels += double(area.width()) * area.height();
+            paintedRects += static_cast<QPaintEvent *>(event)->region().rectCount();
         }
         if (type != QEvent::UpdateRequest && type != QEvent::Timer && type != QEvent::Paint)
             return QApplication::notify(receiver, event);
@@ -169,6 +174,7 @@ struct Turn
     double timerShare = 0;
     double paintShare = 0;
     double paintedShare = 0; // of the window's area, per frame
+    double paintedRects = 0; // per frame
 };
 
 struct Options
@@ -176,16 +182,22 @@ struct Options
     double seconds = 3;
     int rounds = 2;
     int serverPid = 0;
+    bool oneThread = false;
 };
 
-std::unique_ptr<MainWindow> openWindow(bool empty)
+enum class Kind { Random, Empty, OneThread };
+
+std::unique_ptr<MainWindow> openWindow(Kind kind)
 {
     MainWindow::SurfaceFactory factory;
-    if (empty)
+    if (kind == Kind::Empty)
         factory = [](Picture &picture) { return std::make_unique<NullSurface>(picture); };
     // The same seed and a clock that stands still: every window draws the same batches.
     auto random = std::make_unique<ClockRandom>(20261212, [] { return std::uint64_t(0); });
-    auto window = std::make_unique<MainWindow>(std::move(random), nullptr, factory);
+    auto window =
+        std::make_unique<MainWindow>(std::move(random), nullptr, factory,
+                                     kind == Kind::OneThread ? MainWindow::Drawing::WindowThread
+                                                             : MainWindow::Drawing::OwnThread);
     installCommands(*window);
     window->Load();
     return window;
@@ -203,6 +215,7 @@ Turn measure(MainWindow &window, const Options &options)
     const qint64 repaint0 = timing()->repaintNs, timer0 = timing()->timerNs;
     const qint64 paint0 = timing()->paintNs;
     const double painted0 = timing()->paintedPixels;
+    const double rects0 = timing()->paintedRects;
     QElapsedTimer clock;
     clock.start();
     runFor(options.seconds);
@@ -218,6 +231,7 @@ Turn measure(MainWindow &window, const Options &options)
     turn.paintedShare = counter.paints ? (timing()->paintedPixels - painted0) / counter.paints /
                                              (double(size.width()) * size.height())
                                        : 0;
+    turn.paintedRects = counter.paints ? (timing()->paintedRects - rects0) / counter.paints : 0;
     if (options.serverPid)
         turn.serverCpu = (cpuSeconds(options.serverPid) - server0) / elapsed;
     QObject::disconnect(connection);
@@ -246,13 +260,15 @@ int main(int argc, char *argv[])
             options.rounds = std::max(1, args[i + 1].toInt());
         else if (args[i] == "--server-pid")
             options.serverPid = args[i + 1].toInt();
+        else if (args[i] == "--one-thread")
+            options.oneThread = args[i + 1].toInt() != 0;
     }
 
     // Start: from process start to the first paint that shows a batch.
     QElapsedTimer clock;
     clock.start();
     const double startedBefore = secondsSinceProcessStart();
-    auto window = openWindow(false);
+    auto window = openWindow(Kind::Random);
     PaintCounter first;
     first.clock = &clock;
     window->view().installEventFilter(&first);
@@ -265,15 +281,23 @@ int main(int argc, char *argv[])
     const QSize size = window->picture().visibleSize();
 
     std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
-        painted;
+        painted, rects, oneThread;
+    std::vector<Kind> kinds{Kind::Random, Kind::Empty};
+    if (options.oneThread)
+        kinds.push_back(Kind::OneThread);
     for (int round = 0; round < options.rounds; ++round) {
-        for (const bool isEmpty : {false, true}) {
-            if (round > 0 || isEmpty) {
+        for (const Kind kind : kinds) {
+            if (round > 0 || kind != Kind::Random) {
                 window.reset();
-                window = openWindow(isEmpty);
+                window = openWindow(kind);
                 runFor(0.5); // shown, maximised and animating
             }
             const Turn turn = measure(*window, options);
+            if (kind == Kind::OneThread) {
+                oneThread.push_back(turn.batchesPerSecond);
+                continue;
+            }
+            const bool isEmpty = kind == Kind::Empty;
             (isEmpty ? empty : drawn).push_back(turn.batchesPerSecond);
             (isEmpty ? emptyTimers : timers).push_back(turn.timerShare);
             if (!isEmpty) {
@@ -283,13 +307,14 @@ int main(int argc, char *argv[])
                 repaint.push_back(turn.repaintShare);
                 paints.push_back(turn.paintShare);
                 painted.push_back(turn.paintedShare);
+                rects.push_back(turn.paintedRects);
             }
         }
     }
     window.reset();
 
     // Memory and idle use on the drawing window.
-    window = openWindow(false);
+    window = openWindow(Kind::Random);
     runFor(options.seconds);
     const QByteArray rss = statusField("VmRSS:"), peak = statusField("VmHWM:");
     window->animation().StopTimers(); // what Freeze does
@@ -313,8 +338,12 @@ int main(int argc, char *argv[])
     std::printf("start to first rosette on screen: %.0f ms\n", startMs);
     std::printf("batches/s random %.0f, empty %.0f, ratio %.2f\n", median(drawn), median(empty),
                 median(drawn) / median(empty));
-    std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window\n",
-                median(frames), 100 * median(painted));
+    if (!oneThread.empty())
+        std::printf("batches/s random on the window's thread %.0f, ratio %.2f\n", median(oneThread),
+                    median(oneThread) / median(empty));
+    std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window in %.0f "
+                "rectangles\n",
+                median(frames), 100 * median(painted), median(rects));
     std::printf("time in timer events (batches) random %.0f%%, empty %.0f%%; in repaints %.0f%% "
                 "(painting the picture %.0f%%)\n",
                 100 * median(timers), 100 * median(emptyTimers), 100 * median(repaint),

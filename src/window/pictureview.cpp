@@ -9,12 +9,36 @@
 #include <QScreen>
 
 #include <cmath>
+#include <vector>
 
 namespace prismora {
 
 namespace {
 
 constexpr double TwipsPerInch = 1440.0;
+// Rectangles of one band this close are shown as one: copying a short stretch of unchanged
+// pixels costs less than another rectangle's copy and its transfer to the display.
+constexpr int JoinGap = Picture::DirtyTile;
+
+QRegion joinedAcrossGaps(const QRegion &region)
+{
+    std::vector<QRect> rects;
+    rects.reserve(std::size_t(region.rectCount()));
+    for (const QRect &rect : region) {
+        if (!rects.empty()) {
+            QRect &last = rects.back();
+            if (last.top() == rect.top() && last.height() == rect.height() &&
+                rect.left() - last.right() - 1 <= JoinGap) {
+                last.setRight(rect.right());
+                continue;
+            }
+        }
+        rects.push_back(rect);
+    }
+    QRegion joined;
+    joined.setRects(rects.data(), int(rects.size()));
+    return joined;
+}
 
 } // namespace
 
@@ -66,6 +90,7 @@ void PictureView::showFrame()
     }
     if (dirty.isEmpty())
         return;
+    dirty = joinedAcrossGaps(dirty);
     const double ratio = devicePixelRatioF();
     if (ratio == 1.0) {
         update(dirty);
