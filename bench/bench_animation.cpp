@@ -132,6 +132,14 @@ double ownCpuSeconds()
     return cpuSeconds(int(getpid()));
 }
 
+// CPU time of the calling thread (the window's), in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Seconds since this process started, from the kernel's record of its start.
 double secondsSinceProcessStart()
 {
@@ -170,7 +178,9 @@ struct Turn
     double framesPerSecond = 0;
     double serverCpu = -1; // share of one core
     double ownCpu = 0;
-    double repaintShare = 0; // of the wall time
+    double windowCpuPerBatch = 0; // seconds of the window's thread
+    double ownCpuPerBatch = 0;    // seconds of every thread of the program
+    double repaintShare = 0;      // of the wall time
     double timerShare = 0;
     double paintShare = 0;
     double paintedShare = 0; // of the window's area, per frame
@@ -212,6 +222,7 @@ Turn measure(MainWindow &window, const Options &options)
                                              [&batches] { ++batches; });
     const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
     const double own0 = ownCpuSeconds();
+    const double window0 = threadCpuSeconds();
     const qint64 repaint0 = timing()->repaintNs, timer0 = timing()->timerNs;
     const qint64 paint0 = timing()->paintNs;
     const double painted0 = timing()->paintedPixels;
@@ -224,6 +235,8 @@ Turn measure(MainWindow &window, const Options &options)
     turn.batchesPerSecond = batches / elapsed;
     turn.framesPerSecond = counter.paints / elapsed;
     turn.ownCpu = (ownCpuSeconds() - own0) / elapsed;
+    turn.windowCpuPerBatch = batches ? (threadCpuSeconds() - window0) / batches : 0;
+    turn.ownCpuPerBatch = batches ? turn.ownCpu * elapsed / batches : 0;
     turn.repaintShare = double(timing()->repaintNs - repaint0) / 1e9 / elapsed;
     turn.timerShare = double(timing()->timerNs - timer0) / 1e9 / elapsed;
     turn.paintShare = double(timing()->paintNs - paint0) / 1e9 / elapsed;
@@ -281,7 +294,7 @@ int main(int argc, char *argv[])
     const QSize size = window->picture().visibleSize();
 
     std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
-        painted, rects, oneThread;
+        painted, rects, oneThread, windowCpu, emptyWindowCpu, oneThreadWindowCpu, batchCpu;
     std::vector<Kind> kinds{Kind::Random, Kind::Empty};
     if (options.oneThread)
         kinds.push_back(Kind::OneThread);
@@ -295,11 +308,15 @@ int main(int argc, char *argv[])
             const Turn turn = measure(*window, options);
             if (kind == Kind::OneThread) {
                 oneThread.push_back(turn.batchesPerSecond);
+                oneThreadWindowCpu.push_back(turn.windowCpuPerBatch);
                 continue;
             }
             const bool isEmpty = kind == Kind::Empty;
             (isEmpty ? empty : drawn).push_back(turn.batchesPerSecond);
             (isEmpty ? emptyTimers : timers).push_back(turn.timerShare);
+            (isEmpty ? emptyWindowCpu : windowCpu).push_back(turn.windowCpuPerBatch);
+            if (!isEmpty)
+                batchCpu.push_back(turn.ownCpuPerBatch);
             if (!isEmpty) {
                 frames.push_back(turn.framesPerSecond);
                 server.push_back(turn.serverCpu);
@@ -352,6 +369,11 @@ int main(int argc, char *argv[])
     if (options.serverPid)
         std::printf(", X server %.1f%%", 100 * median(server));
     std::printf(" of a core\n");
+    std::printf("CPU per batch: window's thread random %.0f us, empty %.0f us",
+                1e6 * median(windowCpu), 1e6 * median(emptyWindowCpu));
+    if (!oneThreadWindowCpu.empty())
+        std::printf(", random on the window's thread %.0f us", 1e6 * median(oneThreadWindowCpu));
+    std::printf("; every thread, random %.0f us\n", 1e6 * median(batchCpu));
     std::printf("CPU frozen: program %.2f%%", 100 * frozenCpu);
     if (options.serverPid)
         std::printf(", X server %.2f%%", 100 * frozenServer);
