@@ -8,7 +8,10 @@
 // (and, given its process id, the X server) uses while animating, while frozen and at the
 // slowest step; the time from process start to the first rosette on screen; resident memory.
 //
-//   bench_animation [--seconds S] [--rounds N] [--server-pid PID]
+//   bench_animation [--seconds S] [--rounds N] [--server-pid PID] [--one-thread 1]
+//
+// With --one-thread 1 each round has a third turn: random batches drawn on the window's own
+// thread, as a baseline for the drawing thread in the same run.
 //
 // The window opens maximised, so the screen's size sets the picture's size.
 
@@ -85,6 +88,7 @@ public:
     qint64 timerNs = 0;
     qint64 paintNs = 0; // of which painting the picture into the window's buffer
     double paintedPixels = 0;
+    double paintedRects = 0;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
@@ -92,6 +96,7 @@ public:
         if (type == QEvent::Paint) {
             for (const QRect &area : static_cast<QPaintEvent *>(event)->region())
                 paintedPixels += double(area.width()) * area.height();
+            paintedRects += static_cast<QPaintEvent *>(event)->region().rectCount();
         }
         if (type != QEvent::UpdateRequest && type != QEvent::Timer && type != QEvent::Paint)
             return QApplication::notify(receiver, event);
@@ -125,6 +130,14 @@ double cpuSeconds(int pid)
 double ownCpuSeconds()
 {
     return cpuSeconds(int(getpid()));
+}
+
+// CPU time of the calling thread (the window's), in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // Seconds since this process started, from the kernel's record of its start.
@@ -165,10 +178,13 @@ struct Turn
     double framesPerSecond = 0;
     double serverCpu = -1; // share of one core
     double ownCpu = 0;
-    double repaintShare = 0; // of the wall time
+    double windowCpuPerBatch = 0; // seconds of the window's thread
+    double ownCpuPerBatch = 0;    // seconds of every thread of the program
+    double repaintShare = 0;      // of the wall time
     double timerShare = 0;
     double paintShare = 0;
     double paintedShare = 0; // of the window's area, per frame
+    double paintedRects = 0; // per frame
 };
 
 struct Options
@@ -176,16 +192,22 @@ struct Options
     double seconds = 3;
     int rounds = 2;
     int serverPid = 0;
+    bool oneThread = false;
 };
 
-std::unique_ptr<MainWindow> openWindow(bool empty)
+enum class Kind { Random, Empty, OneThread };
+
+std::unique_ptr<MainWindow> openWindow(Kind kind)
 {
     MainWindow::SurfaceFactory factory;
-    if (empty)
+    if (kind == Kind::Empty)
         factory = [](Picture &picture) { return std::make_unique<NullSurface>(picture); };
     // The same seed and a clock that stands still: every window draws the same batches.
     auto random = std::make_unique<ClockRandom>(20261212, [] { return std::uint64_t(0); });
-    auto window = std::make_unique<MainWindow>(std::move(random), nullptr, factory);
+    auto window =
+        std::make_unique<MainWindow>(std::move(random), nullptr, factory,
+                                     kind == Kind::OneThread ? MainWindow::Drawing::WindowThread
+                                                             : MainWindow::Drawing::OwnThread);
     installCommands(*window);
     window->Load();
     return window;
@@ -200,9 +222,11 @@ Turn measure(MainWindow &window, const Options &options)
                                              [&batches] { ++batches; });
     const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
     const double own0 = ownCpuSeconds();
+    const double window0 = threadCpuSeconds();
     const qint64 repaint0 = timing()->repaintNs, timer0 = timing()->timerNs;
     const qint64 paint0 = timing()->paintNs;
     const double painted0 = timing()->paintedPixels;
+    const double rects0 = timing()->paintedRects;
     QElapsedTimer clock;
     clock.start();
     runFor(options.seconds);
@@ -211,6 +235,8 @@ Turn measure(MainWindow &window, const Options &options)
     turn.batchesPerSecond = batches / elapsed;
     turn.framesPerSecond = counter.paints / elapsed;
     turn.ownCpu = (ownCpuSeconds() - own0) / elapsed;
+    turn.windowCpuPerBatch = batches ? (threadCpuSeconds() - window0) / batches : 0;
+    turn.ownCpuPerBatch = batches ? turn.ownCpu * elapsed / batches : 0;
     turn.repaintShare = double(timing()->repaintNs - repaint0) / 1e9 / elapsed;
     turn.timerShare = double(timing()->timerNs - timer0) / 1e9 / elapsed;
     turn.paintShare = double(timing()->paintNs - paint0) / 1e9 / elapsed;
@@ -218,6 +244,7 @@ Turn measure(MainWindow &window, const Options &options)
     turn.paintedShare = counter.paints ? (timing()->paintedPixels - painted0) / counter.paints /
                                              (double(size.width()) * size.height())
                                        : 0;
+    turn.paintedRects = counter.paints ? (timing()->paintedRects - rects0) / counter.paints : 0;
     if (options.serverPid)
         turn.serverCpu = (cpuSeconds(options.serverPid) - server0) / elapsed;
     QObject::disconnect(connection);
@@ -246,13 +273,15 @@ int main(int argc, char *argv[])
             options.rounds = std::max(1, args[i + 1].toInt());
         else if (args[i] == "--server-pid")
             options.serverPid = args[i + 1].toInt();
+        else if (args[i] == "--one-thread")
+            options.oneThread = args[i + 1].toInt() != 0;
     }
 
     // Start: from process start to the first paint that shows a batch.
     QElapsedTimer clock;
     clock.start();
     const double startedBefore = secondsSinceProcessStart();
-    auto window = openWindow(false);
+    auto window = openWindow(Kind::Random);
     PaintCounter first;
     first.clock = &clock;
     window->view().installEventFilter(&first);
@@ -265,17 +294,29 @@ int main(int argc, char *argv[])
     const QSize size = window->picture().visibleSize();
 
     std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
-        painted;
+        painted, rects, oneThread, windowCpu, emptyWindowCpu, oneThreadWindowCpu, batchCpu;
+    std::vector<Kind> kinds{Kind::Random, Kind::Empty};
+    if (options.oneThread)
+        kinds.push_back(Kind::OneThread);
     for (int round = 0; round < options.rounds; ++round) {
-        for (const bool isEmpty : {false, true}) {
-            if (round > 0 || isEmpty) {
+        for (const Kind kind : kinds) {
+            if (round > 0 || kind != Kind::Random) {
                 window.reset();
-                window = openWindow(isEmpty);
+                window = openWindow(kind);
                 runFor(0.5); // shown, maximised and animating
             }
             const Turn turn = measure(*window, options);
+            if (kind == Kind::OneThread) {
+                oneThread.push_back(turn.batchesPerSecond);
+                oneThreadWindowCpu.push_back(turn.windowCpuPerBatch);
+                continue;
+            }
+            const bool isEmpty = kind == Kind::Empty;
             (isEmpty ? empty : drawn).push_back(turn.batchesPerSecond);
             (isEmpty ? emptyTimers : timers).push_back(turn.timerShare);
+            (isEmpty ? emptyWindowCpu : windowCpu).push_back(turn.windowCpuPerBatch);
+            if (!isEmpty)
+                batchCpu.push_back(turn.ownCpuPerBatch);
             if (!isEmpty) {
                 frames.push_back(turn.framesPerSecond);
                 server.push_back(turn.serverCpu);
@@ -283,13 +324,14 @@ int main(int argc, char *argv[])
                 repaint.push_back(turn.repaintShare);
                 paints.push_back(turn.paintShare);
                 painted.push_back(turn.paintedShare);
+                rects.push_back(turn.paintedRects);
             }
         }
     }
     window.reset();
 
     // Memory and idle use on the drawing window.
-    window = openWindow(false);
+    window = openWindow(Kind::Random);
     runFor(options.seconds);
     const QByteArray rss = statusField("VmRSS:"), peak = statusField("VmHWM:");
     window->animation().StopTimers(); // what Freeze does
@@ -313,8 +355,12 @@ int main(int argc, char *argv[])
     std::printf("start to first rosette on screen: %.0f ms\n", startMs);
     std::printf("batches/s random %.0f, empty %.0f, ratio %.2f\n", median(drawn), median(empty),
                 median(drawn) / median(empty));
-    std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window\n",
-                median(frames), 100 * median(painted));
+    if (!oneThread.empty())
+        std::printf("batches/s random on the window's thread %.0f, ratio %.2f\n", median(oneThread),
+                    median(oneThread) / median(empty));
+    std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window in %.0f "
+                "rectangles\n",
+                median(frames), 100 * median(painted), median(rects));
     std::printf("time in timer events (batches) random %.0f%%, empty %.0f%%; in repaints %.0f%% "
                 "(painting the picture %.0f%%)\n",
                 100 * median(timers), 100 * median(emptyTimers), 100 * median(repaint),
@@ -323,6 +369,11 @@ int main(int argc, char *argv[])
     if (options.serverPid)
         std::printf(", X server %.1f%%", 100 * median(server));
     std::printf(" of a core\n");
+    std::printf("CPU per batch: window's thread random %.0f us, empty %.0f us",
+                1e6 * median(windowCpu), 1e6 * median(emptyWindowCpu));
+    if (!oneThreadWindowCpu.empty())
+        std::printf(", random on the window's thread %.0f us", 1e6 * median(oneThreadWindowCpu));
+    std::printf("; every thread, random %.0f us\n", 1e6 * median(batchCpu));
     std::printf("CPU frozen: program %.2f%%", 100 * frozenCpu);
     if (options.serverPid)
         std::printf(", X server %.2f%%", 100 * frozenServer);

@@ -7,7 +7,8 @@
 # Builds prismora with its tests (installing what is missing) and runs every test: once in the
 # normal build, once built with AddressSanitizer and UndefinedBehaviorSanitizer (leak detection
 # on), where any report fails the test that caused it. The long run is left to the normal
-# build: under the sanitizers it would take most of an hour.
+# build: under the sanitizers it would take most of an hour. Last, the tests of the threads that
+# draw batches run once more built with ThreadSanitizer, where any data race fails them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -24,3 +25,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --timeout 900 --label-exclude long "$@"
+
+# Only the tests whose threads share the picture are built here, to keep the run short.
+tsan_tests=(test_drawingthread test_window test_bandpool)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMORA_SANITIZE_THREAD=ON \
+  -DPRISMORA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan --target "${tsan_tests[@]}"
+TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:exitcode=66 \
+  ctest --test-dir build-tsan --output-on-failure --timeout 900 \
+    -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" "$@"

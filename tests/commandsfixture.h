@@ -35,6 +35,9 @@ struct CommandsFixture
     }
 
     Animation &animation() { return window.animation(); }
+    // The picture after every batch so far. Batches are drawn on a thread of their own, so a
+    // test fetches it anew after each rather than keeping a reference.
+    Picture &picture() { return window.picture(); }
 
     // Runs the event loop until every picture asked for has been written and its outcome
     // reported. Returns false if that takes longer than the timeout.

@@ -182,17 +182,17 @@ void MenuCommandsTest::background()
     QFETCH(Colour, backBefore);
     QFETCH(Colour, backAfter);
     CommandsFixture fixture;
-    Picture &picture = fixture.window.picture();
-    picture.resize(QSize(120, 90));
-    picture.setBackColour(backBefore);
+    fixture.picture().resize(QSize(120, 90));
+    fixture.picture().setBackColour(backBefore);
     fixture.setRunning();
-    QVERIFY(!isFilledWith(picture.snapshot(), backBefore)); // the batch left marks
+    QVERIFY(!isFilledWith(fixture.picture().snapshot(), backBefore)); // the batch left marks
 
     fixture.action(QTest::currentDataTag())->trigger();
 
-    QCOMPARE(picture.backColour(), backAfter);
-    QVERIFY(isFilledWith(picture.snapshot(), backAfter));
-    QVERIFY(picture.dirty().contains(QRect(QPoint(0, 0), picture.visibleSize())));
+    QCOMPARE(fixture.picture().backColour(), backAfter);
+    QVERIFY(isFilledWith(fixture.picture().snapshot(), backAfter));
+    QVERIFY(
+        fixture.picture().dirty().contains(QRect(QPoint(0, 0), fixture.picture().visibleSize())));
     // The animation goes on.
     QVERIFY(fixture.animation().Timer1().isEnabled());
     QVERIFY(fixture.animation().Timer2().isEnabled());
@@ -201,30 +201,28 @@ void MenuCommandsTest::background()
 void MenuCommandsTest::colourDialogStartsBlackThenLastChoice()
 {
     CommandsFixture fixture;
-    Picture &picture = fixture.window.picture();
-    picture.resize(QSize(40, 30));
+    fixture.picture().resize(QSize(40, 30));
     fixture.environment->colourAnswers = {Colour(0x336699), Colour(0x00ff00)};
     fixture.action("cl3")->trigger();
-    QCOMPARE(picture.backColour(), Colour(0x336699));
-    QVERIFY(isFilledWith(picture.snapshot(), 0x336699));
+    QCOMPARE(fixture.picture().backColour(), Colour(0x336699));
+    QVERIFY(isFilledWith(fixture.picture().snapshot(), 0x336699));
     fixture.action("cl3")->trigger();
-    QCOMPARE(picture.backColour(), Colour(0x00ff00));
+    QCOMPARE(fixture.picture().backColour(), Colour(0x00ff00));
     QCOMPARE(fixture.environment->colourInitials, (QList<Colour>{Black, 0x336699}));
 }
 
 void MenuCommandsTest::cancelledColourChangesNothing()
 {
     CommandsFixture fixture;
-    Picture &picture = fixture.window.picture();
-    picture.resize(QSize(120, 90));
+    fixture.picture().resize(QSize(120, 90));
     fixture.environment->colourAnswers = {Colour(0x445566), std::nullopt, std::nullopt};
     fixture.action("cl3")->trigger();
     fixture.setRunning();
-    const QImage before = picture.snapshot();
+    const QImage before = fixture.picture().snapshot();
 
     fixture.action("cl3")->trigger(); // cancelled
-    QCOMPARE(picture.backColour(), Colour(0x445566));
-    QCOMPARE(picture.snapshot(), before);
+    QCOMPARE(fixture.picture().backColour(), Colour(0x445566));
+    QCOMPARE(fixture.picture().snapshot(), before);
     fixture.action("cl3")->trigger(); // cancelled again: still opens on the last choice
     QCOMPARE(fixture.environment->colourInitials, (QList<Colour>{Black, 0x445566, 0x445566}));
 }

@@ -292,10 +292,9 @@ void SavePictureTest::savesThePictureOfTheMomentOfTheCommand()
 {
     QTemporaryDir folder;
     CommandsFixture fixture;
-    Picture &picture = fixture.window.picture();
-    picture.resize(QSize(80, 60));
+    fixture.picture().resize(QSize(80, 60));
     fixture.setRunning();
-    const QImage atCommand = picture.snapshot();
+    const QImage atCommand = fixture.picture().snapshot();
     // The clear and step timers fire while the dialog is open.
     fixture.environment->whileOpen = [&fixture] {
         fixture.animation().figure().NewFigure = true;
@@ -306,7 +305,7 @@ void SavePictureTest::savesThePictureOfTheMomentOfTheCommand()
     fixture.environment->saveAnswers = {SaveChoice{path, 4}};
     fixture.action("o3")->trigger();
     QVERIFY(fixture.waitForSaves());
-    QVERIFY(picture.snapshot() != atCommand);
+    QVERIFY(fixture.picture().snapshot() != atCommand);
     QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), atCommand);
 }
 

@@ -17,6 +17,27 @@ Animation::Animation(Picture &picture, Surface &surface, std::unique_ptr<RandomS
     connect(&m_timer3, &IntervalTimer::tick, this, &Animation::RestartFigures);
 }
 
+void Animation::setDrawingThread(DrawingThread *drawing)
+{
+    if (m_drawing)
+        m_drawing->finish();
+    m_drawing = drawing;
+}
+
+Picture &Animation::picture()
+{
+    if (m_drawing)
+        m_drawing->finish();
+    return m_picture;
+}
+
+Surface &Animation::surface()
+{
+    if (m_drawing)
+        m_drawing->finish();
+    return m_surface;
+}
+
 void Animation::RestartFigures()
 {
     const bool sized = !m_showWindow || m_showWindow();
@@ -55,8 +76,13 @@ void Animation::DrawFigures()
         m_timer1.setEnabled(true);
         return;
     }
-    m_lastBatch = prismora::DrawFigures(m_figure, m_batching, *m_random);
-    m_batching.flush();
+    if (m_drawing) {
+        m_lastBatch = prismora::DrawFigures(m_figure, m_drawing->recorder(), *m_random);
+        m_drawing->submit();
+    } else {
+        m_lastBatch = prismora::DrawFigures(m_figure, m_batching, *m_random);
+        m_batching.flush();
+    }
     m_timer1.setEnabled(true);
     emit pictureChanged();
 }

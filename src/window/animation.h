@@ -5,6 +5,7 @@
 #pragma once
 
 #include "batchingsurface.h"
+#include "drawingthread.h"
 #include "figures.h"
 #include "intervaltimer.h"
 #include "picture.h"
@@ -34,10 +35,16 @@ public:
     // The restart timer: enabled at start with interval 0, so dormant until given a period.
     IntervalTimer &Timer3() { return m_timer3; }
 
+    // Batches are drawn on `drawing`'s thread from now on, or on this thread when it is null.
+    void setDrawingThread(DrawingThread *drawing);
+
     FigureState &figure() { return m_figure; }
-    Picture &picture() { return m_picture; }
-    // The surface batches are drawn on; what is drawn on it directly shows at once.
-    Surface &surface() { return m_surface; }
+    // The picture as it stands after every batch so far: waits for the drawing thread to draw
+    // them. Until the next batch the caller may read or change it at will.
+    Picture &picture();
+    // The surface batches are drawn on, once every batch so far is drawn; what is drawn on it
+    // directly shows at once.
+    Surface &surface();
 
     // Called by RestartFigures to maximise, show and activate the window before it draws. It
     // returns true when the picture already has the maximised window's size; otherwise the
@@ -54,7 +61,7 @@ public:
     bool restartPending() const { return m_restartPending; }
     // Disables the step, clear and restart timers.
     void StopTimers();
-    // Draws one batch and re-arms the step timer.
+    // Draws one batch, or hands it to the drawing thread, and re-arms the step timer.
     void DrawFigures();
 
     const Batch &lastBatch() const { return m_lastBatch; }
@@ -71,6 +78,7 @@ private:
     Surface &m_surface;
     // A batch draws its spokes again and again; this draws each of them once.
     BatchingSurface m_batching{m_surface};
+    DrawingThread *m_drawing = nullptr;
     std::unique_ptr<RandomSource> m_random;
     FigureState m_figure;
     Batch m_lastBatch;

@@ -34,11 +34,13 @@ int twipsToLogical(int twips, const QWidget &widget)
 } // namespace
 
 MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
-                       const SurfaceFactory &makeSurface)
+                       const SurfaceFactory &makeSurface, Drawing drawing)
     : QMainWindow(parent), m_surface(makeSurface ? makeSurface(m_picture) : nullptr)
 {
     if (!m_surface)
         m_surface = std::make_unique<RasterSurface>(m_picture);
+    if (drawing == Drawing::OwnThread)
+        m_drawing = std::make_unique<DrawingThread>(m_picture, *m_surface);
     setObjectName("frmmain");
     setWindowTitle(QStringLiteral(PRISMORA_CAPTION));
     QIcon icon(":/icons/prismora-32.png");
@@ -48,8 +50,10 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
         random = std::make_unique<ClockRandom>(ClockRandom::fromEntropy());
     m_animation = std::make_unique<Animation>(m_picture, *m_surface, std::move(random));
     m_animation->setShowWindow([this] { return showForRestart(); });
+    m_animation->setDrawingThread(m_drawing.get());
 
     m_view = new PictureView(m_picture, this);
+    m_view->setDrawingThread(m_drawing.get());
     m_view->setObjectName("picture");
     setCentralWidget(m_view);
     connect(m_animation.get(), &Animation::pictureChanged, m_view, &PictureView::scheduleFrame);
@@ -76,7 +80,12 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
     resizeToDesignSize();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The view outlives the members; it must not wait on a thread that has ended.
+    m_view->setDrawingThread(nullptr);
+    m_animation->setDrawingThread(nullptr);
+}
 
 void MainWindow::resizeToDesignSize()
 {

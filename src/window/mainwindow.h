@@ -27,10 +27,15 @@ public:
     // Makes the surface the figures are drawn on, for a given picture.
     using SurfaceFactory = std::function<std::unique_ptr<Surface>(Picture &)>;
 
+    // Where the batches are drawn: on a thread of their own, so that the window's thread goes
+    // on with the next one at once, or on the window's thread.
+    enum class Drawing { OwnThread, WindowThread };
+
     // The random source defaults to one seeded from the system's entropy and the clock, the
     // surface to the program's own rasteriser.
     explicit MainWindow(std::unique_ptr<RandomSource> random = {}, QWidget *parent = nullptr,
-                        const SurfaceFactory &makeSurface = {});
+                        const SurfaceFactory &makeSurface = {},
+                        Drawing drawing = Drawing::OwnThread);
     ~MainWindow() override;
 
     // Starts the program: turns key preview on and restarts the figures, which maximises and
@@ -41,7 +46,8 @@ public:
     bool startPending() const { return m_animation->restartPending(); }
 
     Animation &animation() { return *m_animation; }
-    Picture &picture() { return m_picture; }
+    // The picture after every batch so far (see Animation::picture()).
+    Picture &picture() { return m_animation->picture(); }
     PictureView &view() { return *m_view; }
     QPushButton &Command2() { return *m_command2; }
 
@@ -68,6 +74,7 @@ private:
 
     Picture m_picture;
     std::unique_ptr<Surface> m_surface;
+    std::unique_ptr<DrawingThread> m_drawing;
     std::unique_ptr<Animation> m_animation;
     PictureView *m_view;
     QPushButton *m_command2;

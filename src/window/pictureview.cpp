@@ -9,12 +9,36 @@
 #include <QScreen>
 
 #include <cmath>
+#include <vector>
 
 namespace prismora {
 
 namespace {
 
 constexpr double TwipsPerInch = 1440.0;
+// Rectangles of one band this close are shown as one: copying a short stretch of unchanged
+// pixels costs less than another rectangle's copy and its transfer to the display.
+constexpr int JoinGap = Picture::DirtyTile;
+
+QRegion joinedAcrossGaps(const QRegion &region)
+{
+    std::vector<QRect> rects;
+    rects.reserve(std::size_t(region.rectCount()));
+    for (const QRect &rect : region) {
+        if (!rects.empty()) {
+            QRect &last = rects.back();
+            if (last.top() == rect.top() && last.height() == rect.height() &&
+                rect.left() - last.right() - 1 <= JoinGap) {
+                last.setRight(rect.right());
+                continue;
+            }
+        }
+        rects.push_back(rect);
+    }
+    QRegion joined;
+    joined.setRects(rects.data(), int(rects.size()));
+    return joined;
+}
 
 } // namespace
 
@@ -47,12 +71,26 @@ void PictureView::scheduleFrame()
     m_frame.start(int(std::ceil(std::max(0.0, m_nextFrameMs - now))));
 }
 
+std::unique_lock<std::mutex> PictureView::holdPicture()
+{
+    return m_drawing ? m_drawing->hold() : std::unique_lock<std::mutex>();
+}
+
 void PictureView::showFrame()
 {
     m_nextFrameMs += framePeriodMs();
-    const QRegion dirty = m_picture.takeDirtyRegion();
+    QRegion dirty;
+    {
+        const auto held = holdPicture();
+        dirty = m_picture.takeDirtyRegion();
+        // Batches handed over but not drawn yet show at the next frame. (Checked while the
+        // picture is held: a batch not reported busy here has marked its area already.)
+        if (m_drawing && m_drawing->busy())
+            scheduleFrame();
+    }
     if (dirty.isEmpty())
         return;
+    dirty = joinedAcrossGaps(dirty);
     const double ratio = devicePixelRatioF();
     if (ratio == 1.0) {
         update(dirty);
@@ -68,6 +106,8 @@ void PictureView::showFrame()
 
 void PictureView::syncPicture()
 {
+    if (m_drawing)
+        m_drawing->finish();
     const double ratio = devicePixelRatioF();
     m_picture.setPixelsPerTwip(ratio * logicalDpiX() / TwipsPerInch);
     m_picture.resize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
@@ -77,6 +117,7 @@ void PictureView::paintEvent(QPaintEvent *event)
 {
     const double ratio = devicePixelRatioF();
     QPainter painter(this);
+    const auto held = holdPicture();
     for (const QRect &area : event->region()) {
         if (ratio == 1.0) {
             // Pixel for pixel: a plain copy of the rows, the cheapest way onto the screen.

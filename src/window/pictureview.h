@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "drawingthread.h"
 #include "picture.h"
 
 #include <QElapsedTimer>
@@ -21,6 +22,10 @@ class PictureView : public QWidget
 public:
     explicit PictureView(Picture &picture, QWidget *parent = nullptr);
 
+    // The thread that draws the batches on the picture, if it is not the window's own; the
+    // view then reads the picture between two batches and resizes it after the last.
+    void setDrawingThread(DrawingThread *drawing) { m_drawing = drawing; }
+
     // Asks for the picture's changed area to be shown at the next frame.
     void scheduleFrame();
     // Matches the picture to the widget's current size and pixel density.
@@ -37,8 +42,10 @@ protected:
 private:
     void showFrame();
     double framePeriodMs() const;
+    std::unique_lock<std::mutex> holdPicture();
 
     Picture &m_picture;
+    DrawingThread *m_drawing = nullptr;
     QTimer m_frame;
     // Frames keep to a steady beat of the display's period, counted from this clock, so that
     // the time a batch waits for the next frame does not stretch the period.

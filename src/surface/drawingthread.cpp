@@ -1,0 +1,130 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "drawingthread.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace prismora {
+
+void BatchRecorder::setDrawStyle(DrawStyle style)
+{
+    m_ops.push_back({SurfaceOp::DrawStyle, 0, 0, 0, 0, int(style)});
+}
+
+void BatchRecorder::setFillStyle(FillStyle style)
+{
+    m_ops.push_back({SurfaceOp::FillStyle, 0, 0, 0, 0, int(style)});
+}
+
+void BatchRecorder::setFillColour(Colour colour)
+{
+    m_ops.push_back({SurfaceOp::FillColour, 0, 0, 0, 0, colour});
+}
+
+void BatchRecorder::line(double x1, double y1, double x2, double y2, Colour colour)
+{
+    m_ops.push_back({SurfaceOp::Line, x1, y1, x2, y2, colour});
+}
+
+void BatchRecorder::circle(double x, double y, double radius, Colour colour)
+{
+    m_ops.push_back({SurfaceOp::Circle, x, y, radius, 0, colour});
+}
+
+void replay(const std::vector<SurfaceOp> &ops, Surface &target)
+{
+    for (const SurfaceOp &op : ops) {
+        switch (op.kind) {
+        case SurfaceOp::Clear:
+            target.clear();
+            break;
+        case SurfaceOp::DrawStyle:
+            target.setDrawStyle(DrawStyle(op.value));
+            break;
+        case SurfaceOp::FillStyle:
+            target.setFillStyle(FillStyle(op.value));
+            break;
+        case SurfaceOp::FillColour:
+            target.setFillColour(Colour(op.value));
+            break;
+        case SurfaceOp::Line:
+            target.line(op.a, op.b, op.c, op.d, Colour(op.value));
+            break;
+        case SurfaceOp::Circle:
+            target.circle(op.a, op.b, op.c, Colour(op.value));
+            break;
+        }
+    }
+}
+
+DrawingThread::DrawingThread(Picture &picture, Surface &target, int backlog)
+    : m_recorder(picture), m_batching(target), m_backlog(std::size_t(std::max(1, backlog)))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+DrawingThread::~DrawingThread()
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void DrawingThread::submit()
+{
+    std::unique_lock lock(m_queueMutex);
+    m_done.wait(lock, [this] { return m_queue.size() < m_backlog; });
+    m_queue.push_back(std::move(m_recorder.ops()));
+    m_recorder.ops().clear();
+    if (!m_spare.empty()) {
+        m_recorder.ops() = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    lock.unlock();
+    m_wake.notify_one();
+}
+
+void DrawingThread::finish()
+{
+    std::unique_lock lock(m_queueMutex);
+    m_done.wait(lock, [this] { return m_queue.empty() && !m_drawing; });
+}
+
+bool DrawingThread::busy()
+{
+    const std::lock_guard lock(m_queueMutex);
+    return !m_queue.empty() || m_drawing;
+}
+
+void DrawingThread::run()
+{
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+        if (m_queue.empty())
+            return; // stopping, and every batch is drawn
+        std::vector<SurfaceOp> ops = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_drawing = true;
+        lock.unlock();
+        m_done.notify_all(); // there is room for another batch
+        {
+            const std::lock_guard picture(m_pictureMutex);
+            replay(ops, m_batching);
+            m_batching.flush();
+        }
+        ops.clear();
+        lock.lock();
+        m_drawing = false;
+        m_spare.push_back(std::move(ops));
+        m_done.notify_all();
+    }
+}
+
+} // namespace prismora

@@ -1,0 +1,103 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "batchingsurface.h"
+#include "picture.h"
+#include "recordingsurface.h"
+#include "surface.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace prismora {
+
+// Records what is drawn on it as a list of calls, for drawing later elsewhere; its size is the
+// picture's visible size.
+class BatchRecorder : public Surface
+{
+public:
+    explicit BatchRecorder(const Picture &picture) : m_picture(picture) {}
+
+    double scaleWidth() const override { return m_picture.scaleWidth(); }
+    double scaleHeight() const override { return m_picture.scaleHeight(); }
+    void clear() override { m_ops.push_back({SurfaceOp::Clear}); }
+    void setDrawStyle(DrawStyle style) override;
+    void setFillStyle(FillStyle style) override;
+    void setFillColour(Colour colour) override;
+    void line(double x1, double y1, double x2, double y2, Colour colour) override;
+    void circle(double x, double y, double radius, Colour colour) override;
+
+    std::vector<SurfaceOp> &ops() { return m_ops; }
+
+private:
+    const Picture &m_picture;
+    std::vector<SurfaceOp> m_ops;
+};
+
+// Makes the calls of `ops` on `target`, in their order.
+void replay(const std::vector<SurfaceOp> &ops, Surface &target);
+
+// Draws batches on a thread of its own, in the order they are handed over, so that the thread
+// that makes them (the window's) goes on at once. A batch is recorded on recorder() and handed
+// over with submit(); the drawing thread plays it through a BatchingSurface onto the target,
+// which draws on the picture.
+//
+// The picture and the target are shared by the two threads under these rules:
+// - the drawing thread touches them only while it draws a batch, and holds the picture's lock
+//   then, so a batch is never seen half drawn;
+// - hold() keeps them between two batches, for reading what is drawn so far and taking its
+//   dirty area, without waiting for the batches still to come;
+// - after finish() every batch handed over is drawn, and until the next submit() the calling
+//   thread has them to itself: to read, resize, clear or recolour them in their order among
+//   the batches.
+// recorder(), submit() and finish() belong to one thread, the one that makes the batches; a
+// thread that holds the picture must not call submit() or finish().
+class DrawingThread
+{
+public:
+    // At most `backlog` batches wait to be drawn (besides the one being drawn); submit()
+    // waits for room beyond that, so memory stays bounded however slow the drawing.
+    DrawingThread(Picture &picture, Surface &target, int backlog = 2);
+    // Draws every batch handed over, then ends the thread.
+    ~DrawingThread();
+    DrawingThread(const DrawingThread &) = delete;
+    DrawingThread &operator=(const DrawingThread &) = delete;
+
+    // Where the next batch is recorded; its size is the picture's.
+    Surface &recorder() { return m_recorder; }
+    // Hands the recorded batch to the drawing thread and starts recording a new one.
+    void submit();
+    // Returns when every batch handed over is drawn.
+    void finish();
+    // Whether a batch handed over is not drawn yet.
+    bool busy();
+    // Keeps the picture between two batches for as long as the lock is held.
+    std::unique_lock<std::mutex> hold() { return std::unique_lock(m_pictureMutex); }
+
+private:
+    void run();
+
+    BatchRecorder m_recorder;
+    BatchingSurface m_batching;
+    const std::size_t m_backlog;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_wake; // a batch is waiting, or the thread is to end
+    std::condition_variable m_done; // a batch is drawn
+    std::deque<std::vector<SurfaceOp>> m_queue;
+    std::vector<std::vector<SurfaceOp>> m_spare; // drawn lists, kept for their memory
+    bool m_drawing = false;
+    bool m_stopping = false;
+
+    std::mutex m_pictureMutex;
+    std::thread m_thread;
+};
+
+} // namespace prismora

@@ -1,0 +1,257 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Batches drawn on a thread of their own: the handing over, its bounded backlog, and the
+// picture that a scripted run of batches, clears, background colours, resizes and snapshots
+// leaves, pixel for pixel against the window drawing on its own thread.
+
+#include "drawingthread.h"
+#include "mainwindow.h"
+#include "rastersurface.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace prismora;
+
+namespace {
+
+// A surface whose lines wait until they are let through, and that counts what it drew.
+class GatedSurface : public Surface
+{
+public:
+    double scaleWidth() const override { return 1000; }
+    double scaleHeight() const override { return 1000; }
+    void clear() override {}
+    void setDrawStyle(DrawStyle) override {}
+    void setFillStyle(FillStyle) override {}
+    void setFillColour(Colour) override {}
+    void line(double, double, double, double, Colour) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_open.wait(lock, [this] { return m_passes > 0; });
+        --m_passes;
+        m_waiting = false;
+        ++m_lines;
+    }
+    void circle(double, double, double, Colour) override {}
+
+    void letThrough(int lines)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_passes += lines;
+        m_open.notify_all();
+    }
+    bool waiting()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    int lines()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_open;
+    int m_passes = 0;
+    bool m_waiting = false;
+    int m_lines = 0;
+};
+
+// Hands over `count` batches of one line each.
+void submitLines(DrawingThread &drawing, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        drawing.recorder().line(i, 0, i, 10, Black);
+        drawing.submit();
+    }
+}
+
+std::unique_ptr<MainWindow> scriptedWindow(MainWindow::Drawing drawing)
+{
+    // The same seed and a clock that stands still: both windows draw the same batches.
+    auto random = std::make_unique<ClockRandom>(20261213, [] { return std::uint64_t(0); });
+    return std::make_unique<MainWindow>(std::move(random), nullptr, MainWindow::SurfaceFactory{},
+                                        drawing);
+}
+
+// One step of a script on a window; a snapshot is returned for the steps that take one.
+QImage runStep(MainWindow &window, const QString &step)
+{
+    const QChar kind = step.at(0);
+    const QString argument = step.mid(2);
+    if (kind == 'B') { // batches
+        for (int i = 0; i < std::max(1, argument.toInt()); ++i)
+            window.animation().DrawFigures();
+    } else if (kind == 'N') { // the clear timer: the next batch clears and starts anew
+        window.animation().figure().NewFigure = true;
+    } else if (kind == 'C') { // a background colour, as the menus set it
+        window.picture().setBackColour(Colour(argument.toUInt(nullptr, 16)));
+    } else if (kind == 'R') { // the window resized
+        const QStringList size = argument.split('x');
+        window.view().resize(size.value(0).toInt(), size.value(1).toInt());
+        window.view().syncPicture();
+    } else if (kind == 'S') { // a save command's snapshot
+        return window.picture().snapshot();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestDrawingThread : public QObject
+{
+    Q_OBJECT
+private slots:
+    void drawsEveryBatchInOrder();
+    void backlogIsBounded();
+    void animatingWindowMatchesTheWindowThread();
+    void scriptMatchesTheWindowThread_data();
+    void scriptMatchesTheWindowThread();
+};
+
+void TestDrawingThread::drawsEveryBatchInOrder()
+{
+    // Batches handed over quickly, then the thread ended at once: every one is drawn, in order,
+    // on the picture, as the window's thread would have drawn them.
+    Picture threaded(QSize(60, 40)), direct(QSize(60, 40));
+    RasterSurface threadedSurface(threaded), directSurface(direct);
+    {
+        DrawingThread drawing(threaded, threadedSurface);
+        for (int i = 0; i < 30; ++i) {
+            Surface &target = drawing.recorder();
+            for (Surface *surface : {&target, static_cast<Surface *>(&directSurface)}) {
+                if (i == 20)
+                    surface->clear();
+                surface->setDrawStyle(DrawStyle(i % 5));
+                surface->line(15.0 * i, 0, 900 - 15.0 * i, 600, Colour(i * 0x070503));
+                surface->setFillStyle(FillStyle::Solid);
+                surface->setFillColour(Colour(0xff00ff - i));
+                surface->circle(450, 300, 10.0 * i, Colour(i * 0x010203));
+            }
+            drawing.submit();
+        }
+    }
+    QCOMPARE(threaded.image(), direct.image());
+}
+
+void TestDrawingThread::backlogIsBounded()
+{
+    GatedSurface gated;
+    Picture picture(QSize(10, 10));
+    DrawingThread drawing(picture, gated, 2);
+    std::atomic<int> handedOver = 0;
+    std::thread producer([&] {
+        for (int i = 0; i < 5; ++i) {
+            submitLines(drawing, 1);
+            ++handedOver;
+        }
+    });
+    // Whatever fails below, the producer is let through and ended.
+    const std::unique_ptr<std::thread, std::function<void(std::thread *)>> ending(
+        &producer, [&gated](std::thread *thread) {
+            gated.letThrough(100);
+            if (thread->joinable())
+                thread->join();
+        });
+    // One batch being drawn and two waiting: the producer waits to hand over the fourth.
+    QTRY_VERIFY(gated.waiting());
+    QTRY_COMPARE(handedOver.load(), 3);
+    QVERIFY(drawing.busy());
+    gated.letThrough(1);
+    QTRY_COMPARE(handedOver.load(), 4);
+    gated.letThrough(4);
+    QTRY_COMPARE(handedOver.load(), 5);
+    drawing.finish();
+    QCOMPARE(gated.lines(), 5);
+    QVERIFY(!drawing.busy());
+}
+
+void TestDrawingThread::scriptMatchesTheWindowThread_data()
+{
+    QTest::addColumn<QString>("script");
+    // B n: n batches; N: new figure; C rrggbb: background colour; R wxh: resize; S: snapshot.
+    QTest::newRow("batches then a background colour")
+        << "R 640x480 N B 6 C 102030 B 3 S B 5 C ffffff S";
+    QTest::newRow("new figures between batches") << "R 500x400 N B 4 N B 1 S B 4 N B 2 S";
+    QTest::newRow("snapshots at every step") << "R 400x300 N B 1 S B 1 S N B 1 S C 000000 S B 1 S";
+    QTest::newRow("resizes while drawing")
+        << "R 300x200 N B 5 R 700x500 B 5 S R 200x150 B 3 S R 800x600 N B 4 S";
+    QTest::newRow("large picture") << "R 1920x1080 N B 12 S C 00ff00 B 8 N B 6 S";
+}
+
+void TestDrawingThread::scriptMatchesTheWindowThread()
+{
+    QFETCH(QString, script);
+    const auto threaded = scriptedWindow(MainWindow::Drawing::OwnThread);
+    const auto direct = scriptedWindow(MainWindow::Drawing::WindowThread);
+    const QStringList steps = script.split(' ');
+    int snapshots = 0;
+    for (int i = 0; i < steps.size(); ++i) {
+        QString step = steps[i];
+        if (i + 1 < steps.size() && !steps[i + 1].at(0).isLetter())
+            step += ' ' + steps[++i];
+        const QImage fromThread = runStep(*threaded, step);
+        const QImage fromWindow = runStep(*direct, step);
+        QVERIFY2(fromThread == fromWindow, qPrintable(QString("step %1 (%2)").arg(i).arg(step)));
+        snapshots += !fromThread.isNull();
+    }
+    QVERIFY(snapshots > 0);
+    QCOMPARE(threaded->picture().image(), direct->picture().image());
+    QCOMPARE(threaded->picture().dirty(), direct->picture().dirty());
+}
+
+void TestDrawingThread::animatingWindowMatchesTheWindowThread()
+{
+    // The window on screen at the 1 ms step, repainting as it goes and resized twice: the
+    // picture it ends with is the one the window's thread draws with the same batches and
+    // the same resizes between them, and the frame after the last batch shows it.
+    const auto threaded = scriptedWindow(MainWindow::Drawing::OwnThread);
+    threaded->animation().Timer2().setEnabled(false); // no new figure however long it takes
+    int batches = 0;
+    QList<QPair<int, QSize>> resizes; // after how many batches, to what size
+    connect(&threaded->animation(), &Animation::pictureChanged, [&batches] { ++batches; });
+    connect(&threaded->view(), &PictureView::resized, [&] {
+        resizes.append({batches, threaded->picture().visibleSize()});
+    });
+    threaded->resize(500, 400);
+    threaded->show();
+    QVERIFY(QTest::qWaitForWindowExposed(threaded.get()));
+    threaded->animation().figure().NewFigure = true;
+    threaded->animation().DrawFigures();
+    QTRY_VERIFY(batches >= 40);
+    threaded->resize(700, 520);
+    QTRY_VERIFY(batches >= 80);
+    threaded->resize(420, 300);
+    QTRY_VERIFY(batches >= 120);
+    threaded->animation().StopTimers();
+    QTRY_VERIFY(threaded->picture().dirty().isEmpty());
+
+    const auto direct = scriptedWindow(MainWindow::Drawing::WindowThread);
+    direct->animation().figure().NewFigure = true;
+    int drawn = 0;
+    for (const auto &[after, size] : std::as_const(resizes)) {
+        for (; drawn < after; ++drawn)
+            direct->animation().DrawFigures();
+        direct->picture().resize(size);
+    }
+    for (; drawn < batches; ++drawn)
+        direct->animation().DrawFigures();
+    direct->animation().StopTimers();
+    QVERIFY(resizes.size() >= 3);
+    QCOMPARE(threaded->picture().snapshot(), direct->picture().snapshot());
+}
+
+QTEST_MAIN(TestDrawingThread)
+#include "test_drawingthread.moc"
