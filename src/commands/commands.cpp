@@ -7,6 +7,7 @@
 #include "keyboardcommands.h"
 #include "mainwindow.h"
 #include "menucommands.h"
+#include "menumarks.h"
 #include "menutable.h"
 #include "qtenvironment.h"
 
@@ -43,6 +44,7 @@ MenuCommands &installCommands(MainWindow &window, std::unique_ptr<Environment> e
         environment = std::make_unique<QtEnvironment>(&window);
     auto *set = new CommandSet(window, std::move(environment));
     buildMenuBar(*window.menuBar(), set->commands());
+    new MenuMarks(*window.menuBar(), window.animation(), set);
     auto *keys = new KeyboardCommands(window, set->commands(), set);
     qApp->installEventFilter(keys);
     return set->commands();

@@ -38,6 +38,13 @@ void Animation::DrawFigures()
     emit pictureChanged();
 }
 
+void Animation::setBackColour(Colour colour)
+{
+    m_picture.setBackColour(colour);
+    emit pictureChanged();
+    emit backColourSet(m_picture.backColour());
+}
+
 void Animation::onStepTick()
 {
     m_timer1.setEnabled(false);
