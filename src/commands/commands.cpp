@@ -4,6 +4,7 @@
 
 #include "commands.h"
 
+#include "accessibleentry.h"
 #include "keyboardcommands.h"
 #include "mainwindow.h"
 #include "menucommands.h"
@@ -43,6 +44,7 @@ MenuCommands &installCommands(MainWindow &window, std::unique_ptr<Environment> e
     if (!environment)
         environment = std::make_unique<QtEnvironment>(&window);
     auto *set = new CommandSet(window, std::move(environment));
+    installAccessibleEntries();
     buildMenuBar(*window.menuBar(), set->commands());
     new MenuMarks(*window.menuBar(), window.animation(), set);
     auto *keys = new KeyboardCommands(window, set->commands(), set);

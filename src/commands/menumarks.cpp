@@ -6,6 +6,7 @@
 
 #include "animation.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -25,16 +26,30 @@ QAction *entryAction(QMenu &menu, const QString &objectName)
     return nullptr;
 }
 
+// Tells assistive technology that the entry's check changed, whoever changed it.
+void announceChecked(QAction &action)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(&action, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
 void setEntryDescription(QAction &action, const QString &description)
 {
     if (action.toolTip() != description)
         action.setToolTip(description);
-    if (action.statusTip() != description)
-        action.setStatusTip(description);
-    if (action.whatsThis() != description)
-        action.setWhatsThis(description);
+    if (action.statusTip() == description)
+        return;
+    action.setStatusTip(description); // what screen readers read as its description
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(&action, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 MenuMarks::MenuMarks(QMenuBar &bar, Animation &animation, QObject *parent)
@@ -76,8 +91,10 @@ void MenuMarks::refresh()
     const bool clearingOff = !m_animation.Timer2().isEnabled();
     for (const Marked &entry : std::as_const(m_entries)) {
         const bool checked = inForce(entry.mark);
-        if (entry.action->isChecked() != checked)
+        if (entry.action->isChecked() != checked) {
             entry.action->setChecked(checked);
+            announceChecked(*entry.action);
+        }
         if (entry.mark.kind == EntryMark::Kind::ClearInterval)
             setEntryDescription(*entry.action, clearingOff
                                                    ? entry.description + QLatin1String(ClearingOff)
