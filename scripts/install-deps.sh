@@ -16,6 +16,7 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   desktop-file-utils appstream libxml2-utils dpkg-dev file
   qt6-qpa-plugins
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()
