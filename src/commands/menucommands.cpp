@@ -119,9 +119,8 @@ void MenuCommands::startTool(const QString &tool, const QList<ProgramStart> &sta
     // Every start is attempted (on Windows the mixer has two); one that works is enough.
     bool started = false;
     for (const ProgramStart &start : starts)
-        started = m_environment.startProgram(start.program, start.arguments,
-                                             WindowHint::NormalWithFocus) ||
-                  started;
+        if (m_environment.startProgram(start.program, start.arguments, WindowHint::NormalWithFocus))
+            started = true;
     if (started)
         return;
     m_environment.showMessage(QStringLiteral(PRISMORA_CAPTION),
