@@ -25,6 +25,10 @@ done
 [ -x "$(command -v Xvfb)" ] || { echo "FAIL: Xvfb is not installed"; exit 1; }
 
 . "$here/user.sh"
+# Starts the accessibility bus now, so that the program finds it at once when it starts.
+address=$(timeout 60 dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+  org.a11y.Bus.GetAddress 2>&1) || fail "the accessibility bus cannot be reached: $address"
+echo "ok: the accessibility bus is at $address"
 start_x 1280x800
 # The toolkit turns its accessibility on when the desktop asks for it; here the test asks.
 program_env=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PATH=/usr/bin:/bin XDG_CURRENT_DESKTOP=)
