@@ -130,6 +130,44 @@ const Entry *CommandModel::shortcutEntry(int key)
     }
 }
 
+QStringList CommandModel::checkedEntries() const
+{
+    QStringList names;
+    for (const Entry &candidate : entries()) {
+        bool checked = false;
+        switch (candidate.kind) {
+        case Kind::StepInterval:
+            checked = step.interval == candidate.ms;
+            break;
+        case Kind::ClearInterval:
+            checked = clear.enabled && clear.interval == candidate.ms;
+            break;
+        case Kind::RestartInterval:
+        case Kind::RapidInterval:
+            checked = restart.counting() && restart.interval == candidate.ms;
+            break;
+        case Kind::StopAndDraw:
+            checked = !restart.counting();
+            break;
+        case Kind::WhiteBackground:
+            checked = back == prismora::White;
+            break;
+        case Kind::BlackBackground:
+            checked = back == prismora::Black;
+            break;
+        case Kind::ChosenColour:
+            checked = back != prismora::White && back != prismora::Black;
+            break;
+        default:
+            break;
+        }
+        if (checked)
+            names.append(candidate.objectName);
+    }
+    names.sort();
+    return names;
+}
+
 CommandModel::Timer &CommandModel::timer(TimerId id)
 {
     switch (id) {
@@ -223,10 +261,13 @@ void CommandModel::run(const Entry &entry, std::optional<Colour> colour)
         stopTimers();
         restartFigures();
         break;
+    // Nothing is installed: Display and Mixer say so in a message.
     case Kind::Display:
         stopTimers();
+        ++effects.messages;
         break;
     case Kind::Mixer:
+        ++effects.messages;
         break;
     case Kind::Exit:
         effects.ended = true;

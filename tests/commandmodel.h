@@ -95,6 +95,11 @@ public:
 
     void startStep() { effects = {}; }
 
+    // The object names of the entries whose check marks the state in force: the step interval,
+    // the clear interval while clearing is on, the restart period while it counts (else both
+    // OFF entries) and the background. Sorted.
+    QStringList checkedEntries() const;
+
     Timer &timer(TimerId id);
 
     // The start of the program.

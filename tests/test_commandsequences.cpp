@@ -132,6 +132,7 @@ private:
     void compareFigure(QStringList &out);
     void compareWindow(QStringList &out);
     void compareDesktop(QStringList &out);
+    void compareChecks(QStringList &out);
     QString failure(int index, const QString &what, const QStringList &mismatches) const;
 
     quint64 m_seed;
@@ -280,11 +281,12 @@ QString Run::tick()
 void Run::tickRandomly()
 {
     const TimerId id = TimerId(below(3));
-    if (!m_model.timer(id).counting())
-        return;
     IntervalTimer &timer = id == TimerId::Step    ? animation().Timer1()
                            : id == TimerId::Clear ? animation().Timer2()
                                                   : animation().Timer3();
+    // A timer the command stopped before its dialog opened (Display's message) stays still.
+    if (!m_model.timer(id).counting() || !timer.isCounting())
+        return;
     emit timer.tick();
     m_recent.push_back(QStringLiteral("   tick %1 while a dialog is open").arg(int(id) + 1));
 }
@@ -438,6 +440,7 @@ QStringList Run::compare()
     compareFigure(out);
     compareWindow(out);
     compareDesktop(out);
+    compareChecks(out);
     return out;
 }
 
@@ -563,6 +566,19 @@ void Run::compareDesktop(QStringList &out)
                        .arg(m_savedFile->path);
         QFile::remove(m_savedFile->path);
     }
+}
+
+void Run::compareChecks(QStringList &out)
+{
+    QStringList checked;
+    for (const QAction *action : m_window->menuBar()->findChildren<QAction *>())
+        if (!action->menu() && action->isChecked())
+            checked << action->objectName();
+    checked.sort();
+    const QStringList expected = m_model.checkedEntries();
+    if (checked != expected)
+        out << QStringLiteral("the checked entries are %1, expected %2")
+                   .arg(checked.join(' '), expected.join(' '));
 }
 
 QString Run::failure(int index, const QString &what, const QStringList &mismatches) const

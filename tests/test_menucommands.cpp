@@ -30,6 +30,8 @@ private slots:
     void mixer();
     void website_data();
     void website();
+    void websiteFailureSaysWhatToInstall_data();
+    void websiteFailureSaysWhatToInstall();
     void exitEndsTheProgram();
     void restartLeavesAnOpenDialogOnTopWithFocus();
 };
@@ -45,6 +47,23 @@ bool isFilledWith(const QImage &image, Colour colour)
             if (fromRgb(image.pixel(x, y)) != colour)
                 return false;
     return true;
+}
+
+// Checks that exactly one warning was shown when `fragments` is not empty, none otherwise, and
+// that its text holds every fragment, or lacks it when it starts with "!".
+void checkMessage(const QList<ScriptedEnvironment::Message> &messages, const QStringList &fragments)
+{
+    QCOMPARE(messages.size(), fragments.isEmpty() ? 0 : 1);
+    if (fragments.isEmpty())
+        return;
+    QCOMPARE(messages[0].title, QString("prismora Ver. 2.2"));
+    QCOMPARE(messages[0].icon, MessageIcon::Warning);
+    for (const QString &fragment : fragments) {
+        const bool absent = fragment.startsWith('!');
+        QVERIFY2(messages[0].text.contains(absent ? fragment.mid(1) : fragment) != absent,
+                 qPrintable(QString("\"%1\" %2 \"%3\"")
+                                .arg(messages[0].text, absent ? "holds" : "lacks", fragment)));
+    }
 }
 
 // Lists the found programs for the scripted search path.
@@ -147,7 +166,9 @@ void MenuCommandsTest::timerEffects()
     QCOMPARE(state(animation.Timer3()), timer3);
     QCOMPARE(drawn.count(), batches);
     QCOMPARE(animation.figure().Radius >= 0, newFigure);
-    QVERIFY(fixture.environment->messages.isEmpty());
+    // Display and Mixer find no tool here and say so (see display() and mixer()).
+    const bool toolEntry = entry == "o7" || entry == "o8";
+    QCOMPARE(fixture.environment->messages.size(), toolEntry ? 1 : 0);
 }
 
 void MenuCommandsTest::restartEntryWaitsOnePeriodThenRestarts()
@@ -254,19 +275,34 @@ void MenuCommandsTest::display_data()
     QTest::addColumn<QStringList>("programs");
     QTest::addColumn<bool>("startsSucceed");
     QTest::addColumn<QStringList>("expected"); // program then arguments; empty: nothing starts
+    QTest::addColumn<QStringList>("message");  // what the message says; empty: no message
+    using L = QStringList;
+    const QString notFound = "The display settings could not be opened: none of these programs";
+    const QString searched = "gnome-control-center, systemsettings, xfce4-display-settings, "
+                             "lxqt-config-monitor, cinnamon-settings, mate-display-properties, "
+                             "arandr";
 
-    QTest::newRow("nothing installed") << QStringList{} << QStringList{} << true << QStringList{};
-    QTest::newRow("first in list order")
-        << QStringList{} << QStringList{"arandr", "xfce4-display-settings"} << true
-        << QStringList{"/opt/tools/bin/xfce4-display-settings"};
+    QTest::newRow("nothing installed")
+        << L{} << L{} << true << L{} << L{notFound, searched, "Debian package arandr."};
+    QTest::newRow("nothing installed, KDE")
+        << L{"KDE"} << L{} << true << L{} << L{notFound, "Debian package kscreen."};
+    QTest::newRow("first in list order") << L{} << L{"arandr", "xfce4-display-settings"} << true
+                                         << L{"/opt/tools/bin/xfce4-display-settings"} << L{};
     QTest::newRow("desktop in use first")
-        << QStringList{"KDE"} << QStringList{"gnome-control-center", "systemsettings", "arandr"}
-        << true << QStringList{"/opt/tools/bin/systemsettings", "kcm_kscreen"};
+        << L{"KDE"} << L{"gnome-control-center", "systemsettings", "arandr"} << true
+        << L{"/opt/tools/bin/systemsettings", "kcm_kscreen"} << L{};
     QTest::newRow("desktop list with a vendor name")
-        << QStringList{"ubuntu", "GNOME"} << QStringList{"arandr", "gnome-control-center"} << true
-        << QStringList{"/opt/tools/bin/gnome-control-center", "display"};
-    QTest::newRow("failed start is ignored")
-        << QStringList{} << QStringList{"arandr"} << false << QStringList{"/opt/tools/bin/arandr"};
+        << L{"ubuntu", "GNOME"} << L{"arandr", "gnome-control-center"} << true
+        << L{"/opt/tools/bin/gnome-control-center", "display"} << L{};
+    QTest::newRow("failed start")
+        << L{} << L{"arandr"} << false << L{"/opt/tools/bin/arandr"}
+        << L{"The display settings could not be opened: this program could not be started:\n\n"
+             "/opt/tools/bin/arandr\n",
+             "Debian package arandr again"};
+    QTest::newRow("failed start with arguments")
+        << L{"GNOME"} << L{"gnome-control-center"} << false
+        << L{"/opt/tools/bin/gnome-control-center", "display"}
+        << L{"/opt/tools/bin/gnome-control-center display\n", "package gnome-control-center again"};
 }
 
 void MenuCommandsTest::display()
@@ -278,11 +314,17 @@ void MenuCommandsTest::display()
     QFETCH(QStringList, programs);
     QFETCH(bool, startsSucceed);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, message);
     CommandsFixture fixture;
     fixture.setRunning();
     fixture.environment->desktopNames = desktops;
     fixture.environment->installedPrograms = installed(programs);
     fixture.environment->startsSucceed = startsSucceed;
+    // The message box opens after the animation has stopped.
+    bool stoppedBeforeMessage = false;
+    fixture.environment->whileOpen = [&] {
+        stoppedBeforeMessage = !fixture.animation().Timer1().isEnabled();
+    };
 
     fixture.action("o7")->trigger();
 
@@ -292,7 +334,8 @@ void MenuCommandsTest::display()
         QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
         QCOMPARE(starts[0].hint, WindowHint::NormalWithFocus);
     }
-    QVERIFY(fixture.environment->messages.isEmpty());
+    checkMessage(fixture.environment->messages, message);
+    QCOMPARE(stoppedBeforeMessage, !message.isEmpty());
     QVERIFY(!fixture.animation().Timer1().isEnabled());
     QVERIFY(!fixture.animation().Timer2().isEnabled());
     QVERIFY(!fixture.animation().Timer3().isEnabled());
@@ -302,17 +345,39 @@ void MenuCommandsTest::mixer_data()
 {
     QTest::addColumn<QStringList>("desktops");
     QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<bool>("startsSucceed");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("nothing installed") << QStringList{} << QStringList{} << QStringList{};
+    QTest::addColumn<QStringList>("message"); // what the message says; empty: no message
+    using L = QStringList;
+    const QString notFound = "The sound mixer could not be opened: none of these programs";
+    QTest::newRow("nothing installed")
+        << L{} << L{} << true << L{}
+        << L{notFound,
+             "pavucontrol, pwvucontrol, gnome-control-center, systemsettings, pavucontrol-qt, "
+             "xfce4-mixer",
+             "Debian package pavucontrol."};
+    QTest::newRow("nothing installed, LXQt")
+        << L{"LXQt"} << L{} << true << L{} << L{notFound, "Debian package pavucontrol-qt."};
+    // Debian has no package of the XFCE mixer: the dedicated mixer is suggested.
+    QTest::newRow("nothing installed, XFCE")
+        << L{"XFCE"} << L{} << true << L{} << L{notFound, "Debian package pavucontrol."};
     QTest::newRow("dedicated mixer first")
-        << QStringList{} << QStringList{"gnome-control-center", "pwvucontrol", "pavucontrol"}
-        << QStringList{"/opt/tools/bin/pavucontrol"};
+        << L{} << L{"gnome-control-center", "pwvucontrol", "pavucontrol"} << true
+        << L{"/opt/tools/bin/pavucontrol"} << L{};
     QTest::newRow("desktop's own settings first")
-        << QStringList{"GNOME"} << QStringList{"pavucontrol", "gnome-control-center"}
-        << QStringList{"/opt/tools/bin/gnome-control-center", "sound"};
+        << L{"GNOME"} << L{"pavucontrol", "gnome-control-center"} << true
+        << L{"/opt/tools/bin/gnome-control-center", "sound"} << L{};
     QTest::newRow("other desktop's settings only")
-        << QStringList{"XFCE"} << QStringList{"systemsettings"}
-        << QStringList{"/opt/tools/bin/systemsettings", "kcm_pulseaudio"};
+        << L{"XFCE"} << L{"systemsettings"} << true
+        << L{"/opt/tools/bin/systemsettings", "kcm_pulseaudio"} << L{};
+    QTest::newRow("failed start")
+        << L{"KDE"} << L{"systemsettings"} << false
+        << L{"/opt/tools/bin/systemsettings", "kcm_pulseaudio"}
+        << L{"could not be started:\n\n/opt/tools/bin/systemsettings kcm_pulseaudio\n",
+             "Debian package plasma-pa again"};
+    QTest::newRow("failed start, no package known")
+        << L{} << L{"pwvucontrol"} << false << L{"/opt/tools/bin/pwvucontrol"}
+        << L{"could not be started:\n\n/opt/tools/bin/pwvucontrol", "!Debian package"};
 }
 
 void MenuCommandsTest::mixer()
@@ -322,12 +387,14 @@ void MenuCommandsTest::mixer()
 #endif
     QFETCH(QStringList, desktops);
     QFETCH(QStringList, programs);
+    QFETCH(bool, startsSucceed);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, message);
     CommandsFixture fixture;
     fixture.setRunning();
     fixture.environment->desktopNames = desktops;
     fixture.environment->installedPrograms = installed(programs);
-    fixture.environment->startsSucceed = false;
+    fixture.environment->startsSucceed = startsSucceed;
 
     fixture.action("o8")->trigger();
 
@@ -335,7 +402,7 @@ void MenuCommandsTest::mixer()
     QCOMPARE(starts.size(), expected.isEmpty() ? 0 : 1);
     if (!expected.isEmpty())
         QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
-    QVERIFY(fixture.environment->messages.isEmpty());
+    checkMessage(fixture.environment->messages, message);
     QVERIFY(fixture.animation().Timer1().isEnabled());
     QVERIFY(fixture.animation().Timer2().isEnabled());
 }
@@ -400,6 +467,54 @@ void MenuCommandsTest::website()
         QVERIFY(messages[0].text.contains("could not be opened"));
         QVERIFY(messages[0].text.contains("index.html"));
     }
+}
+
+void MenuCommandsTest::websiteFailureSaysWhatToInstall_data()
+{
+    QTest::addColumn<bool>("manualExists");
+    QTest::addColumn<QStringList>("installedPrograms");
+    QTest::addColumn<QStringList>("message"); // "@" stands for the manual's path
+    using L = QStringList;
+    QTest::newRow("no manual") << false << L{"xdg-open"}
+                               << L{"The manual could not be opened: there is no manual at\n\n@\n",
+                                    "Debian package prismora"};
+    QTest::newRow("no opener") << true << L{}
+                               << L{"no program for opening it (xdg-open) was found", "\n\n@\n",
+                                    "Install the Debian package xdg-utils and a web browser."};
+    QTest::newRow("opener fails")
+        << true << L{"xdg-open"}
+        << L{"The manual could not be opened: /opt/tools/bin/xdg-open could not be started",
+             "\n\n@\n", "Debian package xdg-utils again"};
+}
+
+void MenuCommandsTest::websiteFailureSaysWhatToInstall()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
+    QSKIP("the desktop's own opener is looked for on Unix desktops only");
+#endif
+    QFETCH(bool, manualExists);
+    QFETCH(QStringList, installedPrograms);
+    QFETCH(QStringList, message);
+    QTemporaryDir sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString manual = sandbox.filePath("manual/index.html");
+    if (manualExists) {
+        QVERIFY(QDir(sandbox.path()).mkpath("manual"));
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    CommandsFixture fixture;
+    fixture.setRunning();
+    fixture.commands->setManualLocation(QUrl::fromLocalFile(manual), QString());
+    fixture.environment->urlsOpen = false;
+    fixture.environment->installedPrograms = installed(installedPrograms);
+
+    fixture.action("h2")->trigger();
+
+    for (QString &fragment : message)
+        fragment.replace('@', QDir::toNativeSeparators(manual));
+    checkMessage(fixture.environment->messages, message);
+    QVERIFY(fixture.animation().Timer1().isEnabled()); // the animation goes on
 }
 
 void MenuCommandsTest::exitEndsTheProgram()

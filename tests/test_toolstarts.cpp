@@ -4,8 +4,9 @@
 
 // Display, Mixer and Website through the desktop's own program search and program starts, on a
 // hostile search path: empty, holding a program of the right name that cannot run, holding
-// none of the programs. Nothing crashes, nothing waits for a started program, and no shell
-// reads a program's name or its arguments. Only dialogs and message boxes are scripted.
+// none of the programs. Nothing crashes, nothing waits for a started program, no shell reads a
+// program's name or its arguments, and when nothing starts a message says so. Only dialogs and
+// message boxes are scripted.
 #include "animation.h"
 #include "commands.h"
 #include "mainwindow.h"
@@ -289,7 +290,16 @@ void ToolStartsTest::hostileSearchPath()
                 QFile::remove(sandbox + "/record");
             }
         }
-        QVERIFY(window.desktop->messages.isEmpty());
+        // Nothing started: a message says what was looked for or tried.
+        const QStringList &messages = window.desktop->messages;
+        const bool toolRuns = !expected.isEmpty() && runs;
+        QCOMPARE(messages.size(), toolRuns ? 0 : 1);
+        if (expected.isEmpty())
+            QVERIFY2(messages[0].contains("none of these programs is installed"),
+                     qPrintable(messages[0]));
+        else if (!runs)
+            QVERIFY2(messages[0].contains("could not be started:\n\n" + expected.join(' ')),
+                     qPrintable(messages[0]));
         // Display stops the animation whatever became of the start; Mixer leaves it alone.
         const bool isDisplay = qstrcmp(entry, "o7") == 0;
         QCOMPARE(window.window.animation().Timer1().isEnabled(), !isDisplay);

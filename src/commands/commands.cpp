@@ -4,9 +4,11 @@
 
 #include "commands.h"
 
+#include "accessibleentry.h"
 #include "keyboardcommands.h"
 #include "mainwindow.h"
 #include "menucommands.h"
+#include "menumarks.h"
 #include "menutable.h"
 #include "qtenvironment.h"
 
@@ -42,7 +44,9 @@ MenuCommands &installCommands(MainWindow &window, std::unique_ptr<Environment> e
     if (!environment)
         environment = std::make_unique<QtEnvironment>(&window);
     auto *set = new CommandSet(window, std::move(environment));
+    installAccessibleEntries();
     buildMenuBar(*window.menuBar(), set->commands());
+    new MenuMarks(*window.menuBar(), window.animation(), set);
     auto *keys = new KeyboardCommands(window, set->commands(), set);
     qApp->installEventFilter(keys);
     return set->commands();

@@ -91,14 +91,31 @@ void MenuCommands::Reset()
 void MenuCommands::Display()
 {
     m_animation.StopTimers();
-    for (const ProgramStart &start : displaySettingsStarts(m_environment))
-        m_environment.startProgram(start.program, start.arguments, WindowHint::NormalWithFocus);
+    startTool(QStringLiteral("The display settings"), displaySettingsStarts(m_environment),
+              displaySettingsCandidates());
 }
 
 void MenuCommands::Mixer()
 {
-    for (const ProgramStart &start : soundMixerStarts(m_environment))
-        m_environment.startProgram(start.program, start.arguments, WindowHint::NormalWithFocus);
+    startTool(QStringLiteral("The sound mixer"), soundMixerStarts(m_environment),
+              soundMixerCandidates());
+}
+
+void MenuCommands::startTool(const QString &tool, const QList<ProgramStart> &starts,
+                             const QList<ToolCandidate> &candidates)
+{
+    // Every start is attempted (on Windows the mixer has two); one that works is enough.
+    bool started = false;
+    for (const ProgramStart &start : starts)
+        if (m_environment.startProgram(start.program, start.arguments, WindowHint::NormalWithFocus))
+            started = true;
+    if (started)
+        return;
+    m_environment.showMessage(QStringLiteral(PRISMORA_CAPTION),
+                              starts.isEmpty()
+                                  ? toolNotFoundText(tool, candidates, m_environment.desktops())
+                                  : toolStartFailedText(tool, starts, candidates),
+                              MessageIcon::Warning);
 }
 
 void MenuCommands::Exit()
@@ -168,10 +185,10 @@ void MenuCommands::Website()
     const QUrl &tried = url ? *url : m_manualUrl;
     const QString where = tried.isLocalFile() ? QDir::toNativeSeparators(tried.toLocalFile())
                                               : tried.toDisplayString();
-    m_environment.showMessage(
-        QStringLiteral(PRISMORA_CAPTION),
-        QStringLiteral("The program's web page could not be opened.\n\n%1").arg(where),
-        MessageIcon::Warning);
+    const QString opener = url ? m_environment.findProgram(urlOpenerName()) : QString();
+    m_environment.showMessage(QStringLiteral(PRISMORA_CAPTION),
+                              manualFailureText(where, url.has_value(), opener),
+                              MessageIcon::Warning);
 }
 
 void MenuCommands::About()
@@ -192,8 +209,7 @@ void MenuCommands::setManualLocation(const QUrl &url, const QString &fallbackFil
 
 void MenuCommands::setBackColour(Colour colour)
 {
-    m_animation.picture().setBackColour(colour);
-    emit m_animation.pictureChanged();
+    m_animation.setBackColour(colour);
 }
 
 } // namespace prismora

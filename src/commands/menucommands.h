@@ -6,6 +6,7 @@
 
 #include "picturesaver.h"
 #include "surface.h"
+#include "systemtools.h"
 
 #include <QString>
 #include <QUrl>
@@ -75,6 +76,9 @@ public:
 
 private:
     void setBackColour(Colour colour);
+    // Starts the programs of a system tool; when none starts, a message says what was tried.
+    void startTool(const QString &tool, const QList<ProgramStart> &starts,
+                   const QList<ToolCandidate> &candidates);
 
     Animation &m_animation;
     Environment &m_environment;

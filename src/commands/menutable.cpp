@@ -5,6 +5,7 @@
 #include "menutable.h"
 
 #include "menucommands.h"
+#include "menumarks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -44,23 +45,54 @@ constexpr TimedEntry RapidEntries[] = {
     {"ar7", "030Sec", 1200}, {"ar8", "040Sec", 1400}, {"ar9", "050Sec", 1600},
 };
 
+// A period in words, as a screen reader says it: "second", "3 seconds", "0.4 s", "40 ms".
+QString period(int ms, bool inSeconds)
+{
+    if (ms == 1000)
+        return QStringLiteral("second");
+    if (inSeconds && ms % 1000 == 0)
+        return QStringLiteral("%1 seconds").arg(ms / 1000);
+    if (inSeconds)
+        return QStringLiteral("%1 s").arg(QString::number(ms / 1000.0));
+    return QStringLiteral("%1 ms").arg(ms);
+}
+
+// The entries of one timed menu: each sets a period (the setter) and is checked while that
+// period is in force (the mark); what it does reads "<what> every <period>".
 template <size_t N>
-QList<MenuEntry> timedEntries(const TimedEntry (&entries)[N], void (MenuCommands::*set)(int))
+QList<MenuEntry> timedEntries(const TimedEntry (&entries)[N], void (MenuCommands::*set)(int),
+                              EntryMark::Kind mark, const char *what, bool inSeconds)
 {
     QList<MenuEntry> list;
     for (const TimedEntry &entry : entries) {
         const int ms = entry.ms;
-        list.append({QString::fromLatin1(entry.objectName), QString::fromLatin1(entry.caption),
-                     QKeySequence(), [set, ms](MenuCommands &commands) { (commands.*set)(ms); }});
+        list.append(
+            {QString::fromLatin1(entry.objectName), QString::fromLatin1(entry.caption),
+             QKeySequence(), [set, ms](MenuCommands &commands) { (commands.*set)(ms); },
+             EntryMark{mark, ms},
+             QStringLiteral("%1 every %2").arg(QLatin1String(what), period(ms, inSeconds))});
     }
     return list;
 }
 
 MenuEntry entry(const char *objectName, const char *caption, QKeySequence shortcut,
-                void (MenuCommands::*command)())
+                void (MenuCommands::*command)(), EntryMark::Kind mark = EntryMark::Kind::None,
+                const char *description = "")
 {
-    return {QString::fromLatin1(objectName), QString::fromLatin1(caption), shortcut,
-            [command](MenuCommands &commands) { (commands.*command)(); }};
+    return {QString::fromLatin1(objectName),
+            QString::fromLatin1(caption),
+            shortcut,
+            [command](MenuCommands &commands) { (commands.*command)(); },
+            {mark, 0},
+            QString::fromLatin1(description)};
+}
+
+// The OFF entries of Interval and Rapid: checked while no restart is due.
+MenuEntry offEntry(const char *objectName)
+{
+    return entry(objectName, "OFF", QKeySequence(), &MenuCommands::stopAndDraw,
+                 EntryMark::Kind::RestartOff,
+                 "no automatic restart; choosing it also stops automatic clearing and resumes");
 }
 
 QList<Menu> makeMenuTable()
@@ -81,21 +113,31 @@ QList<Menu> makeMenuTable()
                       entry("o8", "Mixer", none, &C::Mixer),
                       entry("mnuend", "Exit", none, &C::Exit),
                   }});
-    menus.append({"s0", "&Speed", timedEntries(SpeedEntries, &C::setStepInterval)});
-    menus.append({"c0", "&Complex", timedEntries(ComplexEntries, &C::setClearInterval)});
-    Menu interval{"i0", "&Interval", timedEntries(IntervalEntries, &C::setRestartInterval)};
-    interval.entries.append(entry("i11", "OFF", none, &C::stopAndDraw));
+    using M = EntryMark::Kind;
+    menus.append(
+        {"s0", "&Speed",
+         timedEntries(SpeedEntries, &C::setStepInterval, M::StepInterval, "a batch", false)});
+    menus.append(
+        {"c0", "&Complex",
+         timedEntries(ComplexEntries, &C::setClearInterval, M::ClearInterval, "clears", false)});
+    Menu interval{
+        "i0", "&Interval",
+        timedEntries(IntervalEntries, &C::setRestartInterval, M::RestartPeriod, "restarts", true)};
+    interval.entries.append(offEntry("i11"));
     menus.append(interval);
     menus.append({"cl0",
                   "&BackGround",
                   {
                       entry("cl4", "Clear", Qt::Key_F7, &C::Clear),
-                      entry("cl1", "White", Qt::Key_F8, &C::White),
-                      entry("cl2", "Black", Qt::Key_F9, &C::Black),
-                      entry("cl3", "Color", Qt::Key_F11, &C::ChooseColour),
+                      entry("cl1", "White", Qt::Key_F8, &C::White, M::WhiteBack),
+                      entry("cl2", "Black", Qt::Key_F9, &C::Black, M::BlackBack),
+                      entry("cl3", "Color", Qt::Key_F11, &C::ChooseColour, M::OtherBack,
+                            "chooses a background colour"),
                   }});
-    Menu rapid{"ar0", "&Rapid", timedEntries(RapidEntries, &C::setRapidRestartInterval)};
-    rapid.entries.append(entry("ar10", "OFF", none, &C::stopAndDraw));
+    Menu rapid{"ar0", "&Rapid",
+               timedEntries(RapidEntries, &C::setRapidRestartInterval, M::RestartPeriod, "restarts",
+                            true)};
+    rapid.entries.append(offEntry("ar10"));
     menus.append(rapid);
     menus.append({"h0",
                   "&Help",
@@ -125,6 +167,10 @@ void buildMenuBar(QMenuBar &bar, MenuCommands &commands)
             QAction *action = menu->addAction(item.caption);
             action->setObjectName(item.objectName);
             action->setShortcut(item.shortcut);
+            if (!item.description.isEmpty()) {
+                setEntryDescription(*action, item.description);
+                menu->setToolTipsVisible(true);
+            }
             const auto run = item.action;
             QObject::connect(action, &QAction::triggered, menu,
                              [run, &commands] { run(commands); });

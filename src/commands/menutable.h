@@ -16,13 +16,34 @@ namespace prismora {
 
 class MenuCommands;
 
-// One menu entry: its object name, caption ("&" marks the access letter), shortcut and command.
+// The state a checkable entry stands for: it is checked while that state is in force.
+struct EntryMark
+{
+    enum class Kind {
+        None,          // not checkable
+        StepInterval,  // the step timer has this interval
+        ClearInterval, // the clear timer is on with this interval
+        RestartPeriod, // the restart timer counts with this interval
+        RestartOff,    // the restart timer does not count
+        WhiteBack,
+        BlackBack,
+        OtherBack, // a background neither white nor black
+    };
+    Kind kind = Kind::None;
+    int ms = 0;
+};
+
+// One menu entry: its object name, caption ("&" marks the access letter), shortcut and command,
+// what it marks when checkable, and what it does in words where the caption does not say it
+// (empty otherwise).
 struct MenuEntry
 {
     QString objectName;
     QString caption;
     QKeySequence shortcut;
     std::function<void(MenuCommands &)> action;
+    EntryMark mark = {};
+    QString description = {};
 };
 
 // One menu of the menu bar: its title's object name and caption, and its entries in order.

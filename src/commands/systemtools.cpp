@@ -16,13 +16,13 @@ namespace prismora {
 const QList<ToolCandidate> &displaySettingsCandidates()
 {
     static const QList<ToolCandidate> candidates = {
-        {"GNOME", {"gnome-control-center", {"display"}}},
-        {"KDE", {"systemsettings", {"kcm_kscreen"}}},
-        {"XFCE", {"xfce4-display-settings", {}}},
-        {"LXQt", {"lxqt-config-monitor", {}}},
-        {"X-Cinnamon", {"cinnamon-settings", {"display"}}},
-        {"MATE", {"mate-display-properties", {}}},
-        {"", {"arandr", {}}},
+        {"GNOME", {"gnome-control-center", {"display"}}, "gnome-control-center"},
+        {"KDE", {"systemsettings", {"kcm_kscreen"}}, "kscreen"},
+        {"XFCE", {"xfce4-display-settings", {}}, "xfce4-settings"},
+        {"LXQt", {"lxqt-config-monitor", {}}, "lxqt-config"},
+        {"X-Cinnamon", {"cinnamon-settings", {"display"}}, "cinnamon"},
+        {"MATE", {"mate-display-properties", {}}, "mate-control-center"},
+        {"", {"arandr", {}}, "arandr"},
     };
     return candidates;
 }
@@ -30,11 +30,11 @@ const QList<ToolCandidate> &displaySettingsCandidates()
 const QList<ToolCandidate> &soundMixerCandidates()
 {
     static const QList<ToolCandidate> candidates = {
-        {"", {"pavucontrol", {}}},
+        {"", {"pavucontrol", {}}, "pavucontrol"},
         {"", {"pwvucontrol", {}}},
-        {"GNOME", {"gnome-control-center", {"sound"}}},
-        {"KDE", {"systemsettings", {"kcm_pulseaudio"}}},
-        {"LXQt", {"pavucontrol-qt", {}}},
+        {"GNOME", {"gnome-control-center", {"sound"}}, "gnome-control-center"},
+        {"KDE", {"systemsettings", {"kcm_pulseaudio"}}, "plasma-pa"},
+        {"LXQt", {"pavucontrol-qt", {}}, "pavucontrol-qt"},
         {"XFCE", {"xfce4-mixer", {}}},
     };
     return candidates;
@@ -86,6 +86,87 @@ QList<ProgramStart> soundMixerStarts(Environment &environment)
         return {*tool};
     return {};
 #endif
+}
+
+QString toolNotFoundText(const QString &tool, const QList<ToolCandidate> &candidates,
+                         const QStringList &desktops)
+{
+    QStringList programs;
+    QString ofDesktop;  // the package of the desktop in use
+    QString anyDesktop; // the first package that fits any desktop
+    for (const ToolCandidate &candidate : candidates) {
+        if (!programs.contains(candidate.start.program))
+            programs.append(candidate.start.program);
+        if (candidate.package.isEmpty())
+            continue;
+        if (candidate.desktop.isEmpty() && anyDesktop.isEmpty())
+            anyDesktop = candidate.package;
+        if (ofDesktop.isEmpty() && !candidate.desktop.isEmpty() &&
+            desktops.contains(candidate.desktop, Qt::CaseInsensitive))
+            ofDesktop = candidate.package;
+    }
+    const QString package = ofDesktop.isEmpty() ? anyDesktop : ofDesktop;
+    QString text = QStringLiteral("%1 could not be opened: none of these programs is "
+                                  "installed:\n\n%2")
+                       .arg(tool, programs.join(QLatin1String(", ")));
+    if (!package.isEmpty())
+        text += QStringLiteral("\n\nInstall one of them, for example with the Debian package %1.")
+                    .arg(package);
+    return text;
+}
+
+QString toolStartFailedText(const QString &tool, const QList<ProgramStart> &tried,
+                            const QList<ToolCandidate> &candidates)
+{
+    QStringList lines;
+    QStringList packages;
+    for (const ProgramStart &start : tried) {
+        lines.append(
+            (QStringList(QDir::toNativeSeparators(start.program)) + start.arguments).join(u' '));
+        const QString name = QFileInfo(start.program).fileName();
+        for (const ToolCandidate &candidate : candidates)
+            if (candidate.start.program == name && candidate.start.arguments == start.arguments &&
+                !candidate.package.isEmpty() && !packages.contains(candidate.package))
+                packages.append(candidate.package);
+    }
+    QString text = QStringLiteral("%1 could not be opened: %2 could not be started:\n\n%3")
+                       .arg(tool,
+                            tried.size() == 1 ? QStringLiteral("this program")
+                                              : QStringLiteral("these programs"),
+                            lines.join(u'\n'));
+    if (!packages.isEmpty())
+        text += QStringLiteral("\n\nInstalling the Debian package %1 again may mend it.")
+                    .arg(packages.join(QLatin1String(", ")));
+    return text;
+}
+
+QString urlOpenerName()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return QStringLiteral("xdg-open");
+#else
+    return {};
+#endif
+}
+
+QString manualFailureText(const QString &where, bool found, const QString &opener)
+{
+    const QString head = QStringLiteral("The manual could not be opened");
+    if (!found)
+        return QStringLiteral("%1: there is no manual at\n\n%2\n\nInstalling prismora again (the "
+                              "Debian package prismora) brings it back.")
+            .arg(head, where);
+    const QString name = urlOpenerName();
+    if (name.isEmpty())
+        return QStringLiteral("%1:\n\n%2\n\nMake sure a web browser is installed.")
+            .arg(head, where);
+    if (opener.isEmpty())
+        return QStringLiteral("%1: no program for opening it (%2) was found.\n\n%3\n\nInstall the "
+                              "Debian package xdg-utils and a web browser.")
+            .arg(head, name, where);
+    return QStringLiteral("%1: %2 could not be started.\n\n%3\n\nInstalling the Debian package "
+                          "xdg-utils again may mend it.")
+        .arg(head, QDir::toNativeSeparators(opener), where);
 }
 
 std::optional<QUrl> manualUrl(const QUrl &configured, const QString &fallbackFile)

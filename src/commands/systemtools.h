@@ -24,11 +24,13 @@ struct ProgramStart
     friend bool operator==(const ProgramStart &, const ProgramStart &) = default;
 };
 
-// A program that may be installed, and the desktop it belongs to (empty: any desktop).
+// A program that may be installed, the desktop it belongs to (empty: any desktop) and the
+// Debian package that provides it (empty: none does).
 struct ToolCandidate
 {
     QString desktop;
     ProgramStart start;
+    QString package = {};
 };
 
 // The display settings and the sound mixer of the common desktops, most likely first.
@@ -45,6 +47,23 @@ std::optional<ProgramStart> findTool(const QList<ToolCandidate> &candidates,
 // tool for the desktop in use, or none.
 QList<ProgramStart> displaySettingsStarts(Environment &environment);
 QList<ProgramStart> soundMixerStarts(Environment &environment);
+
+// The message for a tool ("the display settings") that could not be opened because none of the
+// candidates is installed: the programs looked for, and a package to install, for the desktop in
+// use where one is known.
+QString toolNotFoundText(const QString &tool, const QList<ToolCandidate> &candidates,
+                         const QStringList &desktops);
+// The message for a tool whose programs were found but did not start: the programs tried, and
+// the package to install again where one is known.
+QString toolStartFailedText(const QString &tool, const QList<ProgramStart> &tried,
+                            const QList<ToolCandidate> &candidates);
+
+// The program that opens addresses in the desktop's default application, as looked for on the
+// search path ("xdg-open"); empty where the platform opens them itself.
+QString urlOpenerName();
+// The message when the manual at `where` could not be opened: it is missing (not `found`), or
+// the opener (its full path, or empty when none was found) did not start it.
+QString manualFailureText(const QString &where, bool found, const QString &opener);
 
 // The address of the program's manual: the configured one, except that a local file that is
 // missing gives way to the copy at fallbackFile when that exists. Nothing when neither exists.

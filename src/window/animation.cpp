@@ -87,6 +87,13 @@ void Animation::DrawFigures()
     emit pictureChanged();
 }
 
+void Animation::setBackColour(Colour colour)
+{
+    m_picture.setBackColour(colour);
+    emit pictureChanged();
+    emit backColourSet(m_picture.backColour());
+}
+
 void Animation::onStepTick()
 {
     if (m_restartPending)

@@ -63,12 +63,16 @@ public:
     void StopTimers();
     // Draws one batch, or hands it to the drawing thread, and re-arms the step timer.
     void DrawFigures();
+    // Sets the picture's background colour, which erases the picture.
+    void setBackColour(Colour colour);
 
     const Batch &lastBatch() const { return m_lastBatch; }
 
 signals:
     // The picture changed and wants showing.
     void pictureChanged();
+    // The background colour was set (erasing the picture), whether or not its value changed.
+    void backColourSet(Colour colour);
 
 private:
     void onStepTick();

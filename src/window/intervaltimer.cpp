@@ -4,6 +4,8 @@
 
 #include "intervaltimer.h"
 
+#include <utility>
+
 namespace prismora {
 
 IntervalTimer::IntervalTimer(int intervalMs, bool enabled, Qt::TimerType type, QObject *parent)
@@ -20,12 +22,15 @@ void IntervalTimer::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     rearm();
+    emit enabledChanged(enabled);
 }
 
 void IntervalTimer::setInterval(int intervalMs)
 {
-    m_interval = qMax(0, intervalMs);
+    const int previous = std::exchange(m_interval, qMax(0, intervalMs));
     rearm();
+    if (m_interval != previous)
+        emit intervalChanged(m_interval);
 }
 
 void IntervalTimer::rearm()

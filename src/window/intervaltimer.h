@@ -30,6 +30,9 @@ public:
 
 signals:
     void tick();
+    // The enabled switch or the interval took a new value.
+    void enabledChanged(bool enabled);
+    void intervalChanged(int intervalMs);
 
 private:
     void rearm();

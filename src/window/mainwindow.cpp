@@ -55,6 +55,10 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
     m_view = new PictureView(m_picture, this);
     m_view->setDrawingThread(m_drawing.get());
     m_view->setObjectName("picture");
+    m_view->setAccessibleName(QStringLiteral("Rosette picture"));
+    m_view->setAccessibleDescription(
+        QStringLiteral("Rosettes of lines and circles that grow batch by batch and are cleared "
+                       "and restarted at the periods chosen in the menus"));
     setCentralWidget(m_view);
     connect(m_animation.get(), &Animation::pictureChanged, m_view, &PictureView::scheduleFrame);
     connect(m_view, &PictureView::resized, this, &MainWindow::onViewResized);

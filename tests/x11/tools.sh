@@ -6,7 +6,7 @@
 
 # The system tools of the built program in a real X server, on a search path a user could have
 # broken: Display finds its program in a folder whose name a shell would act on, Mixer meets a
-# program of its name that is not executable, Website opens the manual through the desktop's
+# program of its name that is not executable and says so in a message, Website opens the manual through the desktop's
 # opener and then finds the opener gone. The program neither crashes nor waits for a tool.
 set -uo pipefail
 . "$(dirname "$0")/user.sh"
@@ -42,14 +42,19 @@ wait_for 50 test -e "$WORK_DIR/arandr.record" || fail "Display started no displa
 alive Display
 expect_picture still "Display starts the settings found on the path and stops the animation"
 
-# Options > Mixer, the eighth entry: its program is there but cannot run.
+# Options > Mixer, the eighth entry: its program is there but cannot run, so none is found and
+# a message says which programs were looked for; OK closes it.
 key F1
 key alt+o Down Down Down Down Down Down Down Return
-sleep 1
+wait_for 50 sh -c "[ \$(xdotool search --onlyvisible --class prismora | wc -l) -gt 1 ]" ||
+  fail "no message when Mixer finds no mixer"
 [ ! -e "$WORK_DIR/ran" ] || fail "Mixer ran a program that is not executable"
-[ "$(visible_windows)" -eq 1 ] || fail "Mixer opened a window"
 alive Mixer
-expect_picture moving "Mixer passes over a program that is not executable"
+expect_picture moving "Mixer passes over a program that is not executable and leaves the animation"
+key Return
+wait_for 50 sh -c "[ \$(xdotool search --onlyvisible --class prismora | wc -l) -eq 1 ]" ||
+  fail "the Mixer message stayed open"
+echo "ok: a message when no mixer can be started"
 
 # Help > Website, the second entry.
 key alt+h Down Return
