@@ -134,6 +134,34 @@ PictureFormat formatForPath(const QString &path)
     return formatForSuffix(QFileInfo(path).suffix()).value_or(PictureFormat::Bmp);
 }
 
+QString suffixFor(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Bmp:
+        return QStringLiteral("bmp");
+    case PictureFormat::Gif:
+        return QStringLiteral("gif");
+    case PictureFormat::Jpeg:
+        return QStringLiteral("jpeg");
+    case PictureFormat::Tiff:
+        return QStringLiteral("tiff");
+    case PictureFormat::Png:
+        break;
+    }
+    return QStringLiteral("png");
+}
+
+SaveTarget saveTarget(const QString &path, PictureFormat chosenType)
+{
+    const QFileInfo file(path);
+    if (const auto named = formatForSuffix(file.suffix()))
+        return {path, *named};
+    if (file.exists() && !file.isFile() && !file.isDir())
+        return {path, chosenType};
+    const QString extension = suffixFor(chosenType);
+    return {path.endsWith(u'.') ? path + extension : path + u'.' + extension, chosenType};
+}
+
 std::optional<QString> encodePicture(const QImage &image, QIODevice &device, PictureFormat format,
                                      const PictureMetadata &metadata)
 {

@@ -28,6 +28,21 @@ std::optional<PictureFormat> formatForSuffix(const QString &suffix);
 // The format a file name asks for by its extension; BMP for a missing or unknown extension.
 PictureFormat formatForPath(const QString &path);
 
+// The extension a file of the format gets when its name has none of the five formats' ("jpeg").
+QString suffixFor(PictureFormat format);
+
+// Where a picture is saved and in which format.
+struct SaveTarget
+{
+    QString path;
+    PictureFormat format;
+};
+// The file a save writes when the user chose the path and a file type: a name whose extension
+// is one of the five formats' (any case) keeps it and is written in that format; any other name
+// (no extension, or one such as "v1.5" or ".xyz") gets the chosen type's extension and is
+// written in that type. An existing device or pipe keeps its name.
+SaveTarget saveTarget(const QString &path, PictureFormat chosenType);
+
 // Text that goes with a saved picture where the format can carry it (PNG).
 struct PictureMetadata
 {
