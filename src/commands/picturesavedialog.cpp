@@ -72,9 +72,14 @@ void PictureSaveDialog::accept()
         QMessageBox::warning(this, windowTitle(), *problem);
         return;
     }
-    // The name the picture gets is the one whose replacement the dialog confirms.
-    if (target.path != files.first())
-        selectFile(target.path);
+    // The name the picture gets is the one whose replacement the dialog confirms. The typed
+    // name is replaced in its field: the dialog does not change a field that has the focus.
+    if (target.path != files.first()) {
+        if (auto *typed = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            typed->setText(target.path);
+        else
+            selectFile(target.path);
+    }
     QFileDialog::accept();
 }
 
