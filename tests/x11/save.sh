@@ -82,7 +82,7 @@ expect_focus_back "a cancelled dialog"
 # A save that fails says so; once the message is closed the keyboard is back too.
 key F4
 expect_save_dialog F4
-xdotool type --delay 10 "/proc/prismora-picture.png"
+xdotool type --delay 10 "$WORK_DIR/missing/picture.png"
 key Return
 expect_no_save_dialog "a save that will fail"
 wait_for 100 sh -c "[ \$(xdotool search --onlyvisible --name '^$caption\$' | wc -l) -ge 2 ]" ||
