@@ -316,8 +316,8 @@ void SaveFaultsTest::staleTemporariesAreRemoved()
     QDir dir(folder.path());
     const QStringList stale = {".prismora-AbC123.tmp", ".prismora-zz9ZZ9.tmp"};
     // Not this program's pattern, or held by a save in progress, or not a file.
-    const QStringList others = {".prismora-notes.txt", ".prismora-AbC12.tmp",
-                                "prismora-AbC123.tmp", "shot.png.Ab12Cd", ".prismora-Held01.tmp"};
+    const QStringList others = {".prismora-notes.txt", ".prismora-AbC12.tmp", "prismora-AbC123.tmp",
+                                "shot.png.Ab12Cd", ".prismora-Held01.tmp"};
     for (const QString &name : stale + others)
         writeFile(dir.filePath(name), "left over");
     QVERIFY(QFile::link("shot.png.Ab12Cd", dir.filePath(".prismora-Link01.tmp")));
