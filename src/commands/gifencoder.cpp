@@ -9,6 +9,7 @@
 
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <omp.h>
 
 #include <cmath>
 #include <memory>
@@ -102,6 +103,9 @@ std::optional<IndexedPicture> remap(liq_result *result, liq_image *image, float 
 // as the quality floor allows.
 std::optional<IndexedPicture> quantisedPalette(const QImage &rgb)
 {
+    // The quantiser would spread over every core and starve the window's thread, which goes on
+    // animating while the picture is saved: it gets this worker's thread only.
+    omp_set_num_threads(1);
     const QImage rgba = rgb.convertToFormat(QImage::Format_RGBA8888);
     const QuantiserPtr<liq_attr> attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), GifMaxColours) != LIQ_OK)
