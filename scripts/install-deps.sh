@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libgif-dev
+  libgif-dev libturbojpeg0-dev libimagequant-dev
   libbenchmark-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   desktop-file-utils appstream libxml2-utils dpkg-dev file

@@ -2,19 +2,29 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "atomicfile.h"
 #include "commandsfixture.h"
+#include "filefaults.h"
 #include "picturefiles.h"
 #include "picturesaver.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
 
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace prismora;
+
+Q_DECLARE_METATYPE(PictureFormat)
+Q_DECLARE_METATYPE(prismora::FaultyFileCalls::Fault)
 
 // Saving where the file system makes it hard: awkward names, links, read-only files and very
 // large pictures. Each save either writes a file that decodes back to the picture, or shows
@@ -27,6 +37,12 @@ private slots:
     void awkwardTargets();
     void veryLargePicture_data();
     void veryLargePicture();
+    void injectedFaults_data();
+    void injectedFaults();
+    void staleTemporariesAreRemoved();
+    void aSaveInProgressIsNotStale();
+    void fullDisk_data();
+    void fullDisk();
 };
 
 namespace {
@@ -160,8 +176,6 @@ void SaveFaultsTest::awkwardTargets()
                  QFile::Permissions());
 }
 
-Q_DECLARE_METATYPE(PictureFormat)
-
 void SaveFaultsTest::veryLargePicture_data()
 {
     QTest::addColumn<QString>("name");
@@ -200,6 +214,264 @@ void SaveFaultsTest::veryLargePicture()
     QVERIFY(writer.load() != qApp->thread());
     QCOMPARE(filesUnder(folder.path()), QStringList{name});
     compareDecoded(folder.filePath(name), picture);
+}
+
+namespace {
+
+using Fault = FaultyFileCalls::Fault;
+
+const QByteArray OldBytes = "the picture saved before";
+
+// The formats with a name each, for tables.
+const QList<std::pair<const char *, PictureFormat>> Formats = {{"bmp", PictureFormat::Bmp},
+                                                               {"gif", PictureFormat::Gif},
+                                                               {"jpeg", PictureFormat::Jpeg},
+                                                               {"tiff", PictureFormat::Tiff},
+                                                               {"png", PictureFormat::Png}};
+
+// Saves the fixture's picture through the command, written with the given file calls.
+void saveThrough(CommandsFixture &fixture, FileCalls &calls, const QString &path)
+{
+    fixture.commands->pictureSaver().setWriter([&calls](const QImage &image, const QString &to,
+                                                        PictureFormat as,
+                                                        const PictureMetadata &metadata) {
+        return writePicture(image, to, as, metadata, calls);
+    });
+    fixture.environment->saveAnswers = {SaveChoice{path, 0}};
+    fixture.commands->SavePictureCommand();
+    QVERIFY(fixture.waitForSaves());
+}
+
+// The one message of a failed save, checked for its form; its reason.
+QString failureReason(const CommandsFixture &fixture, const QString &path)
+{
+    const auto &messages = fixture.environment->messages;
+    if (messages.size() != 1)
+        return QStringLiteral("%1 messages").arg(messages.size());
+    const QString start =
+        QStringLiteral("The picture was not saved to %1.\n\n").arg(QDir::toNativeSeparators(path));
+    if (!messages[0].text.startsWith(start))
+        return QStringLiteral("unexpected message: ") + messages[0].text;
+    return messages[0].text.mid(start.size());
+}
+
+} // namespace
+
+void SaveFaultsTest::injectedFaults_data()
+{
+    QTest::addColumn<PictureFormat>("format");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("named"); // no unnamed temporary files on this system
+    QTest::addColumn<QString>("reason");
+    const QList<std::tuple<const char *, Fault, const char *>> faults = {
+        {"short last write", Fault::ShortLastWrite, "No space left on device"},
+        {"full on the final flush", Fault::FullOnFinalFlush, "No space left on device"},
+        {"sync fails", Fault::SyncFails, "Input/output error"},
+        {"rename fails", Fault::RenameFails, "Read-only file system"}};
+    for (const auto &[formatName, format] : Formats)
+        for (const auto &[faultName, fault, reason] : faults)
+            for (const bool named : {false, true})
+                QTest::addRow("%s, %s%s", formatName, faultName, named ? ", named temporary" : "")
+                    << format << fault << named << QString(reason);
+}
+
+void SaveFaultsTest::injectedFaults()
+{
+    QFETCH(PictureFormat, format);
+    QFETCH(Fault, fault);
+    QFETCH(bool, named);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    CommandsFixture fixture;
+    fixture.window.picture().resize(QSize(400, 300)); // more than one block of writes as BMP
+    fixture.setRunning();
+    const QString path = folder.filePath(QStringLiteral("shot.") + suffixFor(format));
+
+    // A save without faults counts the writes, so the fault can hit the last one.
+    FaultyFileCalls counting;
+    counting.noUnnamedFiles = named;
+    const QString counted = folder.filePath(QStringLiteral("count.") + suffixFor(format));
+    saveThrough(fixture, counting, counted);
+    QVERIFY(fixture.environment->messages.isEmpty());
+    QVERIFY(counting.writes >= 1);
+    QVERIFY(QFile::remove(counted));
+    writeFile(path, OldBytes);
+
+    FaultyFileCalls faulty;
+    faulty.noUnnamedFiles = named;
+    faulty.fault = fault;
+    faulty.lastWrite = counting.writes;
+    saveThrough(fixture, faulty, path);
+
+    QVERIFY2(failureReason(fixture, path).contains(reason),
+             qPrintable(failureReason(fixture, path)));
+    QCOMPARE(contents(path), OldBytes);
+    QCOMPARE(filesUnder(folder.path()), QStringList{QFileInfo(path).fileName()});
+    QCOMPARE(faulty.unnamedOpens.load(), named ? 0 : 1);
+}
+
+void SaveFaultsTest::staleTemporariesAreRemoved()
+{
+    QTemporaryDir folder;
+    QDir dir(folder.path());
+    const QStringList stale = {".prismora-AbC123.tmp", ".prismora-zz9ZZ9.tmp"};
+    // Not this program's pattern, or held by a save in progress, or not a file.
+    const QStringList others = {".prismora-notes.txt", ".prismora-AbC12.tmp", "prismora-AbC123.tmp",
+                                "shot.png.Ab12Cd", ".prismora-Held01.tmp"};
+    for (const QString &name : stale + others)
+        writeFile(dir.filePath(name), "left over");
+    QVERIFY(QFile::link("shot.png.Ab12Cd", dir.filePath(".prismora-Link01.tmp")));
+    QVERIFY(dir.mkdir(".prismora-Dir001.tmp"));
+    const int held = ::open(QFile::encodeName(dir.filePath(".prismora-Held01.tmp")).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+
+    CommandsFixture fixture;
+    fixture.window.picture().resize(QSize(90, 60));
+    fixture.setRunning();
+    FaultyFileCalls calls;
+    calls.noUnnamedFiles = true;
+    saveThrough(fixture, calls, dir.filePath("new.png"));
+    ::close(held);
+
+    QVERIFY(fixture.environment->messages.isEmpty());
+    QStringList expected =
+        others + QStringList{".prismora-Link01.tmp", ".prismora-Dir001.tmp", "new.png"};
+    expected.sort();
+    QCOMPARE(filesUnder(folder.path()), expected);
+    QCOMPARE(contents(dir.filePath(".prismora-Held01.tmp")), QByteArray("left over"));
+}
+
+void SaveFaultsTest::aSaveInProgressIsNotStale()
+{
+    QTemporaryDir folder;
+    const QImage picture = busyPicture();
+    QStringList during;
+    QStringList afterCleaning;
+    bool locked = false;
+    FaultyFileCalls calls;
+    calls.noUnnamedFiles = true;
+    calls.beforeWrite = [&](int number) {
+        if (number != 1)
+            return;
+        during = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        // Another save into the folder cleans up while this one writes.
+        AtomicFile::removeStaleTemporaries(folder.path());
+        afterCleaning = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        const int fd = ::open(QFile::encodeName(folder.filePath(during.value(0))).constData(),
+                              O_RDONLY | O_CLOEXEC);
+        locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0)
+            ::close(fd);
+    };
+    const QString path = folder.filePath("busy.png");
+    QCOMPARE(writePicture(picture, path, PictureFormat::Png, {}, calls), std::nullopt);
+
+    QCOMPARE(during.size(), 1);
+    QVERIFY2(AtomicFile::isTemporaryName(during[0]), qPrintable(during[0]));
+    QVERIFY(locked);
+    QCOMPARE(afterCleaning, during);
+    QCOMPARE(filesUnder(folder.path()), QStringList{"busy.png"});
+    QCOMPARE(decodedPicture(path), picture);
+}
+
+namespace {
+
+// A tmpfs of the given size mounted on a folder for the life of the object.
+struct TmpfsMount
+{
+    QByteArray where;
+    int error = 0;
+
+    TmpfsMount(const QString &folder, qint64 bytes) : where(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+        if (::mount("prismora-test", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.constData()) != 0)
+            error = errno;
+    }
+    ~TmpfsMount()
+    {
+        if (!error)
+            ::umount2(where.constData(), MNT_DETACH);
+    }
+};
+
+qint64 freeBytes(const QString &folder)
+{
+    struct statvfs info
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_bsize);
+}
+
+} // namespace
+
+void SaveFaultsTest::fullDisk_data()
+{
+    QTest::addColumn<PictureFormat>("format");
+    QTest::addColumn<bool>("named");
+    for (const auto &[name, format] : Formats)
+        for (const bool named : {false, true})
+            QTest::addRow("%s%s", name, named ? ", named temporary" : "") << format << named;
+}
+
+// A real file system with a few kilobytes less free space than the picture takes.
+void SaveFaultsTest::fullDisk()
+{
+    QFETCH(PictureFormat, format);
+    QFETCH(bool, named);
+    QTemporaryDir mountPoint;
+    CommandsFixture fixture;
+    fixture.window.picture().resize(QSize(400, 300));
+    fixture.setRunning();
+    for (int i = 0; i < 30; ++i)
+        fixture.animation().DrawFigures();
+    fixture.animation().StopTimers(); // both saves write this picture
+    const QImage picture = fixture.window.picture().snapshot();
+    // The file the command writes carries some text besides: it is at least this large.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QCOMPARE(encodePicture(picture, encoded, format), std::nullopt);
+    const qint64 size = encoded.size();
+
+    const TmpfsMount disk(mountPoint.path(), 4 << 20);
+    if (disk.error)
+        QFAIL(qPrintable(QStringLiteral("this test mounts a tmpfs and runs as root: ") +
+                         qt_error_string(disk.error)));
+    QDir dir(mountPoint.path());
+    const QString path = dir.filePath(QStringLiteral("shot.") + suffixFor(format));
+    writeFile(path, OldBytes);
+    struct statvfs info
+    {
+    };
+    QCOMPARE(::statvfs(QFile::encodeName(dir.path()).constData(), &info), 0);
+    const qint64 block = qint64(info.f_bsize);
+    const qint64 leave = (size - 1) / block * block; // just below the picture's size
+    writeFile(dir.filePath("filler"), QByteArray(freeBytes(dir.path()) - leave, 'f'));
+    QCOMPARE(freeBytes(dir.path()), leave);
+    QVERIFY(leave >= size - block && leave < size);
+
+    FaultyFileCalls calls;
+    calls.noUnnamedFiles = named;
+    saveThrough(fixture, calls, path);
+    QVERIFY2(failureReason(fixture, path) == "No space left on device",
+             qPrintable(failureReason(fixture, path)));
+    QCOMPARE(contents(path), OldBytes);
+    QCOMPARE(filesUnder(dir.path()), (QStringList{"filler", QFileInfo(path).fileName()}));
+    QCOMPARE(freeBytes(dir.path()), leave);
+
+    // With room for it the same save goes through.
+    QVERIFY(dir.remove("filler"));
+    fixture.environment->messages.clear();
+    saveThrough(fixture, calls, path);
+    QVERIFY2(fixture.environment->messages.isEmpty(),
+             qPrintable(fixture.environment->messages.value(0).text));
+    compareDecoded(path, picture);
+    QCOMPARE(filesUnder(dir.path()), QStringList{QFileInfo(path).fileName()});
 }
 
 QTEST_MAIN(SaveFaultsTest)

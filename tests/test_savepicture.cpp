@@ -5,6 +5,7 @@
 #include "commandsfixture.h"
 #include "picture.h"
 #include "picturefiles.h"
+#include "picturesavedialog.h"
 #include "picturewriter.h"
 
 #include <QBuffer>
@@ -35,8 +36,14 @@ private slots:
     void pngCarriesProgramAndSymmetry();
     void gifOfManyColoursGetsAPalette();
     void encoderErrorLeavesExistingFile();
+    void quality_data();
+    void quality();
+    void jpegKeepsFullColourResolution();
     void command_data();
     void command();
+    void dialogStartsWhereTheLastSaveWent();
+    void fileNameTooLong_data();
+    void fileNameTooLong();
     void cancelWritesNothing();
     void savesThePictureOfTheMomentOfTheCommand();
     void failedSave_data();
@@ -223,6 +230,54 @@ void SavePictureTest::encoderErrorLeavesExistingFile()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"wide.gif"});
 }
 
+void SavePictureTest::quality_data()
+{
+    QTest::addColumn<PictureFormat>("format");
+    QTest::addColumn<double>("floor"); // dB against the lossless picture
+    QTest::newRow("jpeg") << PictureFormat::Jpeg << 30.0;
+    QTest::newRow("gif") << PictureFormat::Gif << 28.0;
+}
+
+// A busy picture of many colours keeps its thin coloured lines.
+void SavePictureTest::quality()
+{
+    QFETCH(PictureFormat, format);
+    QFETCH(double, floor);
+    const QImage picture = busyPicture();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    QVERIFY(colours.size() > 1000); // far more than a GIF palette holds
+    const QString path = m_sandbox.filePath("busy." + formatName(format));
+    QCOMPARE(writePicture(picture, path, format), std::nullopt);
+    const QImage decoded = decodedPicture(path);
+    QCOMPARE(decoded.size(), picture.size());
+    const double measured = psnr(decoded, picture);
+    qInfo("%s: %.1f dB, %lld bytes", formatName(format).constData(), measured,
+          QFileInfo(path).size());
+    QVERIFY2(measured >= floor, qPrintable(QString::number(measured)));
+}
+
+// Every colour component of the JPEG is sampled at the full resolution (4:4:4).
+void SavePictureTest::jpegKeepsFullColourResolution()
+{
+    const QString path = m_sandbox.filePath("samples.jpeg");
+    QCOMPARE(writePicture(busyPicture(), path, PictureFormat::Jpeg), std::nullopt);
+    const QByteArray bytes = contents(path);
+    // The frame header: FF C0..C2, length, precision, height, width, components, and for
+    // each component its id, its sampling factors and its table.
+    qsizetype frame = -1;
+    for (const char *marker : {"\xff\xc0", "\xff\xc1", "\xff\xc2"})
+        if (frame < 0)
+            frame = bytes.indexOf(QByteArray(marker, 2));
+    QVERIFY(frame >= 0);
+    const int components = quint8(bytes.at(frame + 9));
+    QCOMPARE(components, 3);
+    for (int i = 0; i < components; ++i)
+        QCOMPARE(quint8(bytes.at(frame + 11 + 3 * i)), quint8(0x11));
+}
+
 void SavePictureTest::command_data()
 {
     QTest::addColumn<QString>("chosen");
@@ -238,7 +293,15 @@ void SavePictureTest::command_data()
     QTest::newRow("png by filter") << "shot" << 4 << "shot.png" << QByteArray("png");
     QTest::newRow("trailing dot") << "shot." << 4 << "shot.png" << QByteArray("png");
     QTest::newRow("upper-case jpg") << "Shot.JPG" << 0 << "Shot.JPG" << QByteArray("jpeg");
-    QTest::newRow("unknown extension") << "shot.xyz" << 4 << "shot.xyz" << QByteArray("bmp");
+    QTest::newRow("unknown extension") << "shot.xyz" << 4 << "shot.xyz.png" << QByteArray("png");
+    QTest::newRow("dot in the name")
+        << "Rosette v1.5" << 4 << "Rosette v1.5.png" << QByteArray("png");
+    QTest::newRow("dot in the name, jpeg")
+        << "Rosette v1.5" << 2 << "Rosette v1.5.jpeg" << QByteArray("jpeg");
+    QTest::newRow("upper-case extension of another type")
+        << "SHOT.PNG" << 2 << "SHOT.PNG" << QByteArray("png");
+    QTest::newRow("upper-case tif") << "a.TIF" << 0 << "a.TIF" << QByteArray("tiff");
+    QTest::newRow("gif while jpeg is chosen") << "shot.gif" << 2 << "shot.gif" << QByteArray("gif");
 }
 
 void SavePictureTest::command()
@@ -275,6 +338,77 @@ void SavePictureTest::command()
         QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), picture);
     // Saving leaves the animation as it was.
     QVERIFY(fixture.animation().Timer1().isEnabled());
+}
+
+void SavePictureTest::dialogStartsWhereTheLastSaveWent()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    CommandsFixture fixture;
+    fixture.window.picture().resize(QSize(40, 30));
+    fixture.setRunning();
+    fixture.environment->saveAnswers = {SaveChoice{first.filePath("plain"), 4}, std::nullopt,
+                                        SaveChoice{second.filePath("Shot.JPG"), 4}, std::nullopt};
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    for (int i = 0; i < 4; ++i) {
+        fixture.commands->SavePictureCommand();
+        QVERIFY(fixture.waitForSaves());
+    }
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    QVERIFY(fixture.environment->messages.isEmpty());
+    QVERIFY(QFileInfo::exists(first.filePath("plain.png")));
+    QVERIFY(QFileInfo::exists(second.filePath("Shot.JPG")));
+
+    struct Start
+    {
+        QString folder;
+        int type;
+        QString extension;
+    };
+    // The first dialog opens in the desktop's pictures folder with the first type; a cancel
+    // changes nothing; the type is the one the last picture was written in.
+    const QList<Start> starts = {{"", 0, "bmp"},
+                                 {first.path(), 4, "png"},
+                                 {first.path(), 4, "png"},
+                                 {second.path(), 2, "jpeg"}};
+    const auto &requests = fixture.environment->saveRequests;
+    QCOMPARE(requests.size(), starts.size());
+    static const QRegularExpression proposal("^rosette-(\\d{4}-\\d\\d-\\d\\d-\\d{6})\\.([a-z]+)$");
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        QCOMPARE(requests[i].folder, starts[i].folder);
+        QCOMPARE(requests[i].filterIndex, starts[i].type);
+        const auto match = proposal.match(requests[i].fileName);
+        QVERIFY2(match.hasMatch(), qPrintable(requests[i].fileName));
+        QCOMPARE(match.captured(2), starts[i].extension);
+        const QDateTime proposed = QDateTime::fromString(match.captured(1), "yyyy-MM-dd-HHmmss");
+        QVERIFY2(proposed >= before.addMSecs(-before.time().msec()) && proposed <= after,
+                 qPrintable(match.captured(1)));
+    }
+}
+
+void SavePictureTest::fileNameTooLong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tooLong");
+    QTest::newRow("255 bytes") << QString(251, 'n') + ".png" << false;
+    QTest::newRow("256 bytes") << QString(252, 'n') + ".png" << true;
+    QTest::newRow("255 bytes in 130 letters") << QString(125, QChar(0xe9)) + "x.png" << false;
+    QTest::newRow("256 bytes in 130 letters") << QString(126, QChar(0xe9)) + ".png" << true;
+    QTest::newRow("short") << "shot.png" << false;
+}
+
+// The save dialog explains a name the file system would refuse.
+void SavePictureTest::fileNameTooLong()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, tooLong);
+    const auto problem = fileNameProblem(m_sandbox.filePath(name));
+    QCOMPARE(bool(problem), tooLong);
+    if (tooLong) {
+        QVERIFY2(problem->startsWith("The file name is too long."), qPrintable(*problem));
+        QVERIFY2(problem->contains("at most 255 bytes") && problem->contains("this one takes 256"),
+                 qPrintable(*problem));
+    }
 }
 
 void SavePictureTest::cancelWritesNothing()

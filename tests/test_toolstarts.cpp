@@ -59,7 +59,7 @@ public:
 
     using QtEnvironment::QtEnvironment;
 
-    std::optional<SaveChoice> chooseSaveFile(const QString &) override { return std::nullopt; }
+    std::optional<SaveChoice> chooseSaveFile(const SaveRequest &) override { return std::nullopt; }
     std::optional<Colour> chooseColour(Colour) override { return std::nullopt; }
     void showMessage(const QString &, const QString &text, MessageIcon) override
     {

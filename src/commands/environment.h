@@ -30,6 +30,19 @@ struct FileFilter
 // patterns of one entry are separated by ";". An entry without patterns is dropped.
 QList<FileFilter> parseFileFilter(const QString &filter);
 
+// What a file-save dialog starts with.
+struct SaveRequest
+{
+    // The file types, "|"-separated (see parseFileFilter).
+    QString filter;
+    // The file type chosen at the start, an index into the parsed filter.
+    int filterIndex = 0;
+    // The folder the dialog opens in; empty for the desktop's pictures folder.
+    QString folder;
+    // The file name proposed.
+    QString fileName;
+};
+
 // What the user picked in a file-save dialog.
 struct SaveChoice
 {
@@ -56,9 +69,8 @@ class Environment
 public:
     virtual ~Environment() = default;
 
-    // Shows a modal file-save dialog with the given filter ("|"-separated, see parseFileFilter).
-    // Returns nothing when the user cancels.
-    virtual std::optional<SaveChoice> chooseSaveFile(const QString &filter) = 0;
+    // Shows a modal file-save dialog as the request says. Returns nothing when the user cancels.
+    virtual std::optional<SaveChoice> chooseSaveFile(const SaveRequest &request) = 0;
     // Shows a modal colour dialog with the given colour preselected. Returns nothing on cancel.
     virtual std::optional<Colour> chooseColour(Colour initial) = 0;
     // Shows a modal message box with an OK button only.

@@ -18,16 +18,19 @@ namespace prismora {
 
 namespace {
 
-// A name without an extension gets the one of the chosen file type; a device keeps its name.
-QString withSuffix(const QString &path, const QString &suffix)
+// The format of an entry of the save dialog's filter.
+PictureFormat formatOfType(const FileFilter &type)
 {
-    const QFileInfo file(path);
-    if (suffix.isEmpty() || !file.suffix().isEmpty() || (file.exists() && !file.isFile()))
-        return path;
-    return path.endsWith(u'.') ? path + suffix : path + u'.' + suffix;
+    return formatForSuffix(type.defaultSuffix()).value_or(PictureFormat::Bmp);
 }
 
 } // namespace
+
+QString proposedPictureName(const QDateTime &time, PictureFormat format)
+{
+    return QStringLiteral("rosette-%1.%2")
+        .arg(time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), suffixFor(format));
+}
 
 MenuCommands::MenuCommands(Animation &animation, Environment &environment)
     : m_animation(animation), m_environment(environment),
@@ -72,14 +75,22 @@ void MenuCommands::SavePictureCommand()
     const PictureMetadata metadata{QStringLiteral("prismora " PRISMORA_VERSION).trimmed(),
                                    int(m_animation.figure().Segments)};
 
-    const auto choice = m_environment.chooseSaveFile(QString::fromLatin1(SavePictureFilter));
+    const QString filter = QString::fromLatin1(SavePictureFilter);
+    const QList<FileFilter> types = parseFileFilter(filter);
+    const PictureFormat proposedType = formatOfType(types.value(m_saveType));
+    const auto choice = m_environment.chooseSaveFile(
+        {filter, m_saveType, m_saveFolder,
+         proposedPictureName(QDateTime::currentDateTime(), proposedType)});
     if (!choice || choice->path.isEmpty())
         return;
-    const QList<FileFilter> filters = parseFileFilter(QString::fromLatin1(SavePictureFilter));
-    const QString path =
-        withSuffix(choice->path, filters.value(choice->filterIndex).defaultSuffix());
-    m_saver.save(std::move(picture), QFileInfo(path).absoluteFilePath(), formatForPath(path),
-                 metadata);
+    const SaveTarget target =
+        saveTarget(QFileInfo(choice->path).absoluteFilePath(),
+                   formatOfType(types.value(choice->filterIndex, types.first())));
+    m_saveFolder = QFileInfo(target.path).absolutePath();
+    for (qsizetype i = 0; i < types.size(); ++i)
+        if (formatOfType(types[i]) == target.format)
+            m_saveType = int(i);
+    m_saver.save(std::move(picture), target.path, target.format, metadata);
 }
 
 void MenuCommands::Reset()

@@ -8,6 +8,7 @@
 #include "surface.h"
 #include "systemtools.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 
@@ -25,6 +26,10 @@ inline constexpr char UpComingText[] = "A Midi Version with 128 Sound Instrument
 inline constexpr char SavePictureFilter[] =
     "Bmp (*.bmp)|*.bmp|Gif (*.gif)|*.gif|Jpeg (*.jpeg;*.jpg;*.jpe;*.jfif)|*.jpeg;*.jpg;*.jpe;"
     "*.jfif|TIFF (*.tiff;*.tif)|*.tiff;*.tif|Png (*.png)|*.png";
+
+// The name the save dialog proposes for a picture saved at the given time ("rosette-2026-05-04-
+// 130502.png"): sorts by time, and fits any file system's characters.
+QString proposedPictureName(const QDateTime &time, PictureFormat format);
 
 // What the menu entries and keys do. The commands change the animation's timers and picture
 // and reach the desktop through the environment only.
@@ -87,6 +92,9 @@ private:
     QString m_manualFallback;
     std::function<void()> m_endProgram;
     PictureSaver m_saver;
+    // Where the next save dialog starts: the folder and file type of the last save of this run.
+    QString m_saveFolder;
+    int m_saveType = 0;
 };
 
 } // namespace prismora

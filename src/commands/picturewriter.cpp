@@ -4,15 +4,17 @@
 
 #include "picturewriter.h"
 
+#include "atomicfile.h"
+#include "gifencoder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageWriter>
-#include <QSaveFile>
 
-#include <gif_lib.h>
+#include <turbojpeg.h>
 
-#include <vector>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -26,129 +28,33 @@ namespace {
 
 constexpr int JpegQuality = 92;
 constexpr int TiffLzwCompression = 1;
-constexpr int GifMaxSide = 65535;
-constexpr int GifMaxColours = 256;
 
-// A picture reduced to a palette of at most 256 colours and one palette index per pixel.
-struct IndexedPicture
+// JPEG in full colour resolution (4:4:4): thin coloured lines keep their colour.
+std::optional<QString> encodeJpeg(const QImage &image, QIODevice &device)
 {
-    std::vector<GifColorType> palette;
-    std::vector<GifByteType> pixels;
-};
-
-// The exact palette when the image has at most 256 colours, otherwise nothing.
-std::optional<IndexedPicture> exactPalette(const QImage &rgb)
-{
-    IndexedPicture indexed;
-    indexed.pixels.reserve(size_t(rgb.width()) * size_t(rgb.height()));
-    QHash<QRgb, GifByteType> indices;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb colour = line[x] | 0xff000000u;
-            auto slot = indices.constFind(colour);
-            if (slot == indices.constEnd()) {
-                if (indices.size() == GifMaxColours)
-                    return std::nullopt;
-                slot = indices.insert(colour, GifByteType(indices.size()));
-                indexed.palette.push_back({GifByteType(qRed(colour)), GifByteType(qGreen(colour)),
-                                           GifByteType(qBlue(colour))});
-            }
-            indexed.pixels.push_back(*slot);
-        }
-    }
-    return indexed;
-}
-
-// A median-cut palette of 256 colours for a picture with more colours than that.
-std::optional<IndexedPicture> quantisedPalette(const QImage &rgb)
-{
-    const size_t count = size_t(rgb.width()) * size_t(rgb.height());
-    std::vector<GifByteType> red(count), green(count), blue(count);
-    size_t i = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x, ++i) {
-            red[i] = GifByteType(qRed(line[x]));
-            green[i] = GifByteType(qGreen(line[x]));
-            blue[i] = GifByteType(qBlue(line[x]));
-        }
-    }
-    IndexedPicture indexed;
-    indexed.palette.resize(GifMaxColours);
-    indexed.pixels.resize(count);
-    int size = GifMaxColours;
-    if (GifQuantizeBuffer(unsigned(rgb.width()), unsigned(rgb.height()), &size, red.data(),
-                          green.data(), blue.data(), indexed.pixels.data(),
-                          indexed.palette.data()) != GIF_OK)
-        return std::nullopt;
-    indexed.palette.resize(size_t(size));
-    return indexed;
-}
-
-int writeToDevice(GifFileType *gif, const GifByteType *data, int length)
-{
-    auto *device = static_cast<QIODevice *>(gif->UserData);
-    return int(device->write(reinterpret_cast<const char *>(data), length));
-}
-
-QString gifError(int code)
-{
-    const char *text = GifErrorString(code);
-    return text ? QString::fromUtf8(text) : QStringLiteral("GIF error %1").arg(code);
-}
-
-std::optional<QString> encodeGif(const QImage &image, QIODevice &device)
-{
-    if (image.width() > GifMaxSide || image.height() > GifMaxSide)
-        return QStringLiteral("The picture is larger than a GIF file can hold (%1 × %2 pixels).")
-            .arg(image.width())
-            .arg(image.height());
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    auto indexed = exactPalette(rgb);
-    if (!indexed)
-        indexed = quantisedPalette(rgb);
-    if (!indexed)
-        return QStringLiteral("The picture's colours could not be reduced for GIF.");
-
-    // A GIF colour table holds a power of two entries, at least two.
-    int tableSize = 2;
-    while (tableSize < int(indexed->palette.size()))
-        tableSize *= 2;
-    indexed->palette.resize(size_t(tableSize), GifColorType{0, 0, 0});
-
-    int error = 0;
-    GifFileType *gif = EGifOpen(&device, writeToDevice, &error);
-    if (!gif)
-        return gifError(error);
-    ColorMapObject *colours = GifMakeMapObject(tableSize, indexed->palette.data());
-    bool ok = colours &&
-              EGifPutScreenDesc(gif, rgb.width(), rgb.height(), 8, 0, colours) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, rgb.width(), rgb.height(), false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < rgb.height(); ++y)
-        ok = EGifPutLine(gif, indexed->pixels.data() + size_t(y) * size_t(rgb.width()),
-                         rgb.width()) == GIF_OK;
-    const int lineError = gif->Error;
-    GifFreeMapObject(colours);
-    int closeError = 0;
-    const bool closed = EGifCloseFile(gif, &closeError) == GIF_OK;
-    if (!ok)
-        return gifError(lineError ? lineError : E_GIF_ERR_NOT_ENOUGH_MEM);
-    if (!closed)
-        return gifError(closeError);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
+    if (!compressor)
+        return QString::fromUtf8(tjGetErrorStr2(nullptr));
+    unsigned char *jpeg = nullptr;
+    unsigned long size = 0;
+    const int result = tjCompress2(compressor.get(), rgb.constBits(), rgb.width(),
+                                   int(rgb.bytesPerLine()), rgb.height(), TJPF_RGB, &jpeg, &size,
+                                   TJSAMP_444, JpegQuality, TJFLAG_ACCURATEDCT);
+    const std::unique_ptr<unsigned char, void (*)(unsigned char *)> bytes(jpeg, tjFree);
+    if (result != 0)
+        return QString::fromUtf8(tjGetErrorStr2(compressor.get()));
+    if (device.write(reinterpret_cast<const char *>(jpeg), qint64(size)) != qint64(size))
+        return device.errorString();
     return std::nullopt;
 }
 
 std::optional<QString> encodeWithQt(const QImage &image, QIODevice &device, PictureFormat format,
                                     const PictureMetadata &metadata)
 {
-    static const QHash<PictureFormat, QByteArray> names = {{PictureFormat::Bmp, "bmp"},
-                                                           {PictureFormat::Jpeg, "jpeg"},
-                                                           {PictureFormat::Tiff, "tiff"},
-                                                           {PictureFormat::Png, "png"}};
+    static const QHash<PictureFormat, QByteArray> names = {
+        {PictureFormat::Bmp, "bmp"}, {PictureFormat::Tiff, "tiff"}, {PictureFormat::Png, "png"}};
     QImageWriter writer(&device, names.value(format));
-    if (format == PictureFormat::Jpeg)
-        writer.setQuality(JpegQuality);
     if (format == PictureFormat::Tiff)
         writer.setCompression(TiffLzwCompression);
     if (format == PictureFormat::Png) {
@@ -170,6 +76,16 @@ std::optional<QString> encodeWithQt(const QImage &image, QIODevice &device, Pict
 QString reason(const QFileDevice &file, const QString &encoderError)
 {
     return file.error() != QFileDevice::NoError ? file.errorString() : encoderError;
+}
+
+// The file a save replaces: the one a link points to, so the link stays.
+QString replacedFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
 // Opens a device or a pipe to write into. A pipe that nothing reads from would hold the save,
@@ -218,6 +134,34 @@ PictureFormat formatForPath(const QString &path)
     return formatForSuffix(QFileInfo(path).suffix()).value_or(PictureFormat::Bmp);
 }
 
+QString suffixFor(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Bmp:
+        return QStringLiteral("bmp");
+    case PictureFormat::Gif:
+        return QStringLiteral("gif");
+    case PictureFormat::Jpeg:
+        return QStringLiteral("jpeg");
+    case PictureFormat::Tiff:
+        return QStringLiteral("tiff");
+    case PictureFormat::Png:
+        break;
+    }
+    return QStringLiteral("png");
+}
+
+SaveTarget saveTarget(const QString &path, PictureFormat chosenType)
+{
+    const QFileInfo file(path);
+    if (const auto named = formatForSuffix(file.suffix()))
+        return {path, *named};
+    if (file.exists() && !file.isFile() && !file.isDir())
+        return {path, chosenType};
+    const QString extension = suffixFor(chosenType);
+    return {path.endsWith(u'.') ? path + extension : path + u'.' + extension, chosenType};
+}
+
 std::optional<QString> encodePicture(const QImage &image, QIODevice &device, PictureFormat format,
                                      const PictureMetadata &metadata)
 {
@@ -225,11 +169,13 @@ std::optional<QString> encodePicture(const QImage &image, QIODevice &device, Pic
         return QStringLiteral("There is no picture to save.");
     if (format == PictureFormat::Gif)
         return encodeGif(image, device);
+    if (format == PictureFormat::Jpeg)
+        return encodeJpeg(image, device);
     return encodeWithQt(image, device, format, metadata);
 }
 
 std::optional<QString> writePicture(const QImage &image, const QString &path, PictureFormat format,
-                                    const PictureMetadata &metadata)
+                                    const PictureMetadata &metadata, FileCalls &calls)
 {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile() && !target.isDir()) {
@@ -250,17 +196,15 @@ std::optional<QString> writePicture(const QImage &image, const QString &path, Pi
     if (target.isFile() && !(target.permissions() & QFileDevice::WriteOwner))
         return QStringLiteral("The file is read-only.");
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    AtomicFile file(replacedFile(path), calls);
+    if (const auto error = file.begin())
+        return error;
     if (const auto error = encodePicture(image, file, format, metadata)) {
-        const QString why = reason(file, *error);
-        file.cancelWriting();
+        const QString why = file.failure().value_or(*error);
+        file.discard();
         return why;
     }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return file.commit();
 }
 
 } // namespace prismora

@@ -5,6 +5,7 @@
 #include "qtenvironment.h"
 
 #include "picture.h"
+#include "picturesavedialog.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -35,42 +36,23 @@ QString initialSaveFolder()
 
 QtEnvironment::QtEnvironment(QWidget *window) : m_window(window) {}
 
-std::optional<SaveChoice> QtEnvironment::chooseSaveFile(const QString &filter)
+std::optional<SaveChoice> QtEnvironment::chooseSaveFile(const SaveRequest &request)
 {
-    const QList<FileFilter> entries = parseFileFilter(filter);
-    QStringList qtFilters;
-    for (const FileFilter &entry : entries)
-        qtFilters.append(entry.qtFilter());
-
-    if (m_saveFolder.isEmpty())
-        m_saveFolder = initialSaveFolder();
-    QFileDialog dialog(m_window, QStringLiteral("Save Picture"), m_saveFolder);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(qtFilters);
-    // A name typed without an extension gets the one of the chosen file type, before the
-    // dialog checks whether that file already exists.
-    const auto useSuffixOf = [&dialog, &entries, &qtFilters](const QString &qtFilter) {
-        dialog.setDefaultSuffix(entries.value(qtFilters.indexOf(qtFilter)).defaultSuffix());
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
-    if (!qtFilters.isEmpty()) {
-        dialog.selectNameFilter(qtFilters.first());
-        useSuffixOf(qtFilters.first());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    PictureSaveDialog dialog(m_window,
+                             request.folder.isEmpty() ? initialSaveFolder() : request.folder,
+                             parseFileFilter(request.filter));
+    dialog.start(request.filterIndex, request.fileName);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    restoreFocus();
+    if (!accepted)
         return std::nullopt;
-
-    SaveChoice choice;
-    choice.path = dialog.selectedFiles().first();
-    choice.filterIndex = int(qMax(qsizetype(0), qtFilters.indexOf(dialog.selectedNameFilter())));
-    m_saveFolder = QFileInfo(choice.path).absolutePath();
-    return choice;
+    return SaveChoice{dialog.selectedFiles().first(), dialog.chosenType()};
 }
 
 std::optional<Colour> QtEnvironment::chooseColour(Colour initial)
 {
     const QColor chosen = QColorDialog::getColor(QColor(toRgb(initial)), m_window);
+    restoreFocus();
     if (!chosen.isValid())
         return std::nullopt;
     return fromRgb(chosen.rgb());
@@ -81,6 +63,7 @@ void QtEnvironment::showMessage(const QString &title, const QString &text, Messa
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     title, text, QMessageBox::Ok, m_window);
     box.exec();
+    restoreFocus();
 }
 
 bool QtEnvironment::startProgram(const QString &program, const QStringList &arguments,
@@ -118,6 +101,14 @@ bool QtEnvironment::openUrl(const QUrl &url)
 QString QtEnvironment::findProgram(const QString &name)
 {
     return QStandardPaths::findExecutable(name);
+}
+
+void QtEnvironment::restoreFocus()
+{
+    if (m_window && m_window->isVisible()) {
+        m_window->raise();
+        m_window->activateWindow();
+    }
 }
 
 QStringList QtEnvironment::desktops()

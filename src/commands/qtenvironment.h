@@ -12,13 +12,13 @@
 namespace prismora {
 
 // The desktop's own dialogs, message boxes, program starts and default applications, shown
-// modal to the given window.
+// modal to the given window. Once one closes, the window has the keyboard again.
 class QtEnvironment : public Environment
 {
 public:
     explicit QtEnvironment(QWidget *window);
 
-    std::optional<SaveChoice> chooseSaveFile(const QString &filter) override;
+    std::optional<SaveChoice> chooseSaveFile(const SaveRequest &request) override;
     std::optional<Colour> chooseColour(Colour initial) override;
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
     bool startProgram(const QString &program, const QStringList &arguments,
@@ -30,9 +30,10 @@ public:
     QStringList desktops() override;
 
 private:
+    // Gives the keyboard back to the window once a dialog or message has closed.
+    void restoreFocus();
+
     QPointer<QWidget> m_window;
-    // The folder the last save went to, where the next save dialog starts.
-    QString m_saveFolder;
 };
 
 } // namespace prismora

@@ -20,9 +20,10 @@ template <typename T> std::optional<T> next(std::deque<std::optional<T>> &answer
 
 } // namespace
 
-std::optional<SaveChoice> ScriptedEnvironment::chooseSaveFile(const QString &filter)
+std::optional<SaveChoice> ScriptedEnvironment::chooseSaveFile(const SaveRequest &request)
 {
-    saveFilters.append(filter);
+    saveFilters.append(request.filter);
+    saveRequests.append(request);
     runWhileOpen();
     return next(saveAnswers);
 }

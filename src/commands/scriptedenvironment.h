@@ -46,13 +46,14 @@ public:
 
     // What was asked.
     QStringList saveFilters;
+    QList<SaveRequest> saveRequests;
     QList<Colour> colourInitials;
     QList<Message> messages;
     QList<Start> starts;
     QList<QUrl> openedUrls;
     QStringList searchedPrograms;
 
-    std::optional<SaveChoice> chooseSaveFile(const QString &filter) override;
+    std::optional<SaveChoice> chooseSaveFile(const SaveRequest &request) override;
     std::optional<Colour> chooseColour(Colour initial) override;
     void showMessage(const QString &title, const QString &text, MessageIcon icon) override;
     bool startProgram(const QString &program, const QStringList &arguments,

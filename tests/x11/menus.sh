@@ -45,10 +45,11 @@ key F4
 expect_save_dialog F4
 xdotool type --delay 30 "$WORK_DIR/plain"
 key Return
-wait_for 100 test -s "$WORK_DIR/plain.bmp" || fail "no plain.bmp: $(ls "$WORK_DIR")"
-case $(identify -format '%m' "$WORK_DIR/plain.bmp") in
-BMP*) echo "ok: a name without extension gets the chosen type's" ;;
-*) fail "plain.bmp is no BMP" ;;
+# The dialog starts with the type of the last save, PNG.
+wait_for 100 test -s "$WORK_DIR/plain.png" || fail "no plain.png: $(ls "$WORK_DIR")"
+case $(identify -format '%m' "$WORK_DIR/plain.png") in
+PNG*) echo "ok: a name without extension gets the chosen type's" ;;
+*) fail "plain.png is no PNG" ;;
 esac
 
 # Rapid restarts go on while a dialog is open, without taking its place or its focus.
