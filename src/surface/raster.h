@@ -48,23 +48,25 @@ int pixelFromTwips(double twips, double pixelsPerTwip);
 // draws one pixel smaller, so that the whole outline lies within the radius.
 int circleRadiusInPixels(double radius, double pixelsPerTwip, DrawStyle style);
 
-// A one-pixel aliased line from `from` towards `to`. Along its longer axis it covers the pixels
-// whose centres lie between the two ends, so the pixel at the far end of the longer axis is not
-// drawn (a line of length zero draws its one point). `dashes` are on/off run lengths counted in
-// those steps, starting with an on run at `from`; empty means solid.
+// A one-pixel aliased line from `from` towards `to`, ends at pixel centres, as linesteps.h sets
+// out: one pixel per step along the longer axis, each the nearest to the exact line, the end
+// pixel with the larger coordinate along that axis left out (a line of length zero draws its one
+// point). `dashes` are on/off run lengths counted in those steps from `from`, starting with a
+// drawn run; empty means solid.
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
                std::span<const int> dashes = {});
 
-// The outline of a circle of `radius` pixels around the pixel `centre`; nothing for a radius of 0
-// or less. A solid outline is the classic midpoint circle; a dashed one follows four cubic
-// curves clockwise from the rightmost point, its pattern running on along them.
+// The outline of a circle of `radius` pixels around the pixel `centre`, by the midpoint method;
+// nothing for a radius of 0 or less. A dashed outline is counted in pixel steps clockwise on
+// the screen from the rightmost pixel, the pattern running on round the whole circle.
 QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
                  std::span<const int> dashes = {});
 
 // Where a filled disc samples each pixel against the circle of `radius` around the corner
-// point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge,
-// as the reference QPainter drawing fills a disc under a solid or no outline, or at its centre,
-// as it fills one under a dashed outline.
+// point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge, or
+// at its centre. Sampled at the top edges the disc reaches one row further down; the surface
+// uses that under a solid or no outline and pixel centres under a dashed one, whose gaps then
+// show a rounder edge.
 enum class DiscSampling { RowTops, PixelCentres };
 
 // Fills the pixels that sample inside the circle.
