@@ -13,19 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifndef PRISMORA_CAPTION
-#define PRISMORA_CAPTION "prismora"
-#endif
-#ifndef PRISMORA_VERSION
-#define PRISMORA_VERSION ""
-#endif
-#ifndef PRISMORA_WEBSITE_URL
-#define PRISMORA_WEBSITE_URL ""
-#endif
-#ifndef PRISMORA_SOURCE_MANUAL
-#define PRISMORA_SOURCE_MANUAL ""
-#endif
-
 namespace prismora {
 
 namespace {

@@ -13,10 +13,6 @@
 
 #include <cmath>
 
-#ifndef PRISMORA_CAPTION
-#define PRISMORA_CAPTION "prismora"
-#endif
-
 namespace prismora {
 
 namespace {

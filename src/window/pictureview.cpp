@@ -95,7 +95,6 @@ void PictureView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     syncPicture();
-    emit resized();
 }
 
 void PictureView::changeEvent(QEvent *event)

@@ -27,7 +27,6 @@ public:
     void syncPicture();
 
 signals:
-    void resized();
     // The widget was painted on screen for the first time, at its size then.
     void firstShown();
 
