@@ -48,11 +48,11 @@ int pixelFromTwips(double twips, double pixelsPerTwip);
 // draws one pixel smaller, so that the whole outline lies within the radius.
 int circleRadiusInPixels(double radius, double pixelsPerTwip, DrawStyle style);
 
-// A one-pixel aliased line from `from` towards `to`, ends at pixel centres, as linesteps.h sets
-// out: one pixel per step along the longer axis, each the nearest to the exact line, the end
-// pixel with the larger coordinate along that axis left out (a line of length zero draws its one
-// point). `dashes` are on/off run lengths counted in those steps from `from`, starting with a
-// drawn run; empty means solid.
+// A one-pixel aliased line from the pixel `from` towards the pixel `to`, stepped as linesteps.h
+// sets out: one pixel per column (row, when steep) from the end with the smaller coordinate along
+// the longer axis up to, not including, the other end's; a line of length zero draws its one
+// point. `dashes` are on/off run lengths counted in those steps from `from`, wherever it lies,
+// starting with a drawn run; empty means solid.
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
                std::span<const int> dashes = {});
 
@@ -64,9 +64,8 @@ QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
 
 // Where a filled disc samples each pixel against the circle of `radius` around the corner
 // point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge, or
-// at its centre. Sampled at the top edges the disc reaches one row further down; the surface
-// uses that under a solid or no outline and pixel centres under a dashed one, whose gaps then
-// show a rounder edge.
+// at its centre. The surface samples at the top edges under a solid outline or none, and at the
+// centres under a dashed one; either way the disc's edge lies within a pixel of the outline.
 enum class DiscSampling { RowTops, PixelCentres };
 
 // Fills the pixels that sample inside the circle.
