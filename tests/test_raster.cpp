@@ -2,8 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The rasteriser's edges: clipping from far away, degenerate lines and circles, huge and
-// non-numeric coordinates, the smallest picture, and the changed area it reports.
+// The rasteriser: the pixels lines and dashed circles are stepped through, clipping that keeps
+// them, clipping from far away, degenerate lines and circles, huge and non-numeric coordinates,
+// the smallest picture, and the changed area it reports.
 
 #include "dashes.h"
 #include "raster.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 using namespace prismora;
 
@@ -55,6 +57,10 @@ class TestRaster : public QObject
 private slots:
     void pixelsFromTwips_data();
     void pixelsFromTwips();
+    void linesFollowTheirRule();
+    void clippingKeepsTheLinesPixels();
+    void dashedCirclesFollowTheOutline_data();
+    void dashedCirclesFollowTheOutline();
     void linesFromFarAway_data();
     void linesFromFarAway();
     void zeroLengthLine();
@@ -86,6 +92,125 @@ void TestRaster::pixelsFromTwips()
     QFETCH(double, twips);
     QFETCH(int, pixels);
     QCOMPARE(pixelFromTwips(twips, 1.0 / 15), pixels);
+}
+
+// Lines between random ends, solid and dashed, in both directions: the pixels the rasteriser
+// draws are those the rule of linesteps.h gives, worked out here column by column, and the
+// dashes follow the steps from the first end.
+void TestRaster::linesFollowTheirRule()
+{
+    QRandomGenerator random(5);
+    const auto pattern = dashPattern(DrawStyle::DashDot);
+    std::vector<bool> on;
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+        on.insert(on.end(), std::size_t(pattern[k]), k % 2 == 0);
+    for (int i = 0; i < 500; ++i) {
+        const QPoint from(random.bounded(60), random.bounded(60));
+        const QPoint to(random.bounded(60), random.bounded(60));
+        if (from == to)
+            continue;
+        const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
+        const auto major = [steep](QPoint p) { return steep ? p.y() : p.x(); };
+        const auto minor = [steep](QPoint p) { return steep ? p.x() : p.y(); };
+        const QPoint low = major(from) < major(to) ? from : to, high = low == from ? to : from;
+        const int run = major(high) - major(low), rise = minor(high) - minor(low);
+        // Column j from the low end: the low end's minor coordinate, moved on by the whole
+        // pixels of (j + 1/2) |rise / run|, in whole numbers so that ties come out exact.
+        std::map<int, QPoint> expected; // by major coordinate
+        for (int a = major(low); a < major(high); ++a) {
+            const int moved = (2 * (a - major(low)) + 1) * std::abs(rise) / (2 * run);
+            const int b = minor(low) + (rise < 0 ? -moved : moved);
+            expected[a] = steep ? QPoint(b, a) : QPoint(a, b);
+        }
+        QImage image = blank(60, 60);
+        drawLine(Raster::of(image), from, to, Ink, pattern);
+        std::size_t step = 0;
+        const int direction = major(to) > major(from) ? 1 : -1;
+        for (int a = direction > 0 ? major(low) : major(high) - 1; step < expected.size();
+             a += direction, ++step) {
+            const QPoint pixel = expected[a];
+            QVERIFY2((image.pixel(pixel) == Ink) == on[step % on.size()],
+                     qPrintable(QString("%1,%2 to %3,%4, step %5")
+                                    .arg(from.x())
+                                    .arg(from.y())
+                                    .arg(to.x())
+                                    .arg(to.y())
+                                    .arg(step)));
+        }
+        QImage solid = blank(60, 60), reversed = blank(60, 60);
+        drawLine(Raster::of(solid), from, to, Ink);
+        drawLine(Raster::of(reversed), to, from, Ink);
+        QCOMPARE(countInk(solid), int(expected.size()));
+        QCOMPARE(reversed, solid);
+    }
+}
+
+// A line cut by the raster's edges puts down, inside, the very pixels the same line puts down
+// on a raster large enough to hold it: drawn on a small raster and on a large one with the
+// origin shifted, dashed too.
+void TestRaster::clippingKeepsTheLinesPixels()
+{
+    QRandomGenerator random(17);
+    const QPoint shift(250, 200);
+    const QRect small(0, 0, 47, 31);
+    for (int i = 0; i < 600; ++i) {
+        const QPoint a(random.bounded(-240, 290), random.bounded(-190, 220));
+        const QPoint b(random.bounded(-240, 290), random.bounded(-190, 220));
+        const auto dashes = dashPattern(DrawStyle(random.bounded(5)));
+        QImage part = blank(small.width(), small.height()), whole = blank(560, 420);
+        const QRect area = drawLine(Raster::of(part), a, b, Ink, dashes);
+        drawLine(Raster::of(whole), a + shift, b + shift, Ink, dashes);
+        const QString what = QString("%1,%2 to %3,%4").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y());
+        QVERIFY2(part == whole.copy(small.translated(shift)), qPrintable(what));
+        QCOMPARE(area.isEmpty(), countInk(part) == 0);
+    }
+}
+
+void TestRaster::dashedCirclesFollowTheOutline_data()
+{
+    QTest::addColumn<int>("radius");
+    for (const int radius : {1, 2, 3, 7, 12, 40, 41, 99, 150})
+        QTest::addRow("radius %d", radius) << radius;
+}
+
+// A dashed circle draws only pixels of the solid outline, starting with its rightmost pixel,
+// and going round clockwise on the screen it shows the pattern's runs one after another.
+void TestRaster::dashedCirclesFollowTheOutline()
+{
+    QFETCH(int, radius);
+    const QPoint centre(160, 160);
+    QImage solid = blank(320, 320);
+    drawCircle(Raster::of(solid), centre, radius, Ink);
+    // The solid outline, clockwise from the rightmost pixel: every pixel once, each next to
+    // the last.
+    std::vector<QPoint> path;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (solid.pixel(x, y) == Ink)
+                path.emplace_back(x, y);
+    const auto angle = [&](QPoint p) {
+        const double a = std::atan2(double(p.y() - centre.y()), double(p.x() - centre.x()));
+        return a < 0 ? a + 2 * M_PI : a;
+    };
+    std::sort(path.begin(), path.end(), [&](QPoint p, QPoint q) { return angle(p) < angle(q); });
+    QCOMPARE(path.front(), centre + QPoint(radius, 0));
+    for (std::size_t k = 1; k < path.size(); ++k)
+        QVERIFY((path[k] - path[k - 1]).manhattanLength() <= 2);
+    for (const DrawStyle style :
+         {DrawStyle::Dash, DrawStyle::Dot, DrawStyle::DashDot, DrawStyle::DashDotDot}) {
+        const auto pattern = dashPattern(style);
+        std::vector<bool> on;
+        for (std::size_t k = 0; k < pattern.size(); ++k)
+            on.insert(on.end(), std::size_t(pattern[k]), k % 2 == 0);
+        QImage dashed = blank(320, 320);
+        drawCircle(Raster::of(dashed), centre, radius, Ink, pattern);
+        int drawn = 0;
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            QCOMPARE(dashed.pixel(path[k]) == Ink, bool(on[k % on.size()]));
+            drawn += dashed.pixel(path[k]) == Ink;
+        }
+        QCOMPARE(countInk(dashed), drawn);
+    }
 }
 
 void TestRaster::linesFromFarAway_data()

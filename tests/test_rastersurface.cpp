@@ -2,10 +2,13 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The own rasteriser, behind the batching layer as the window uses it, draws the picture that
-// the QPainter surface draws: pixel for pixel where it can, never more than a pixel away.
+// The own rasteriser, behind the batching layer as the window uses it, against the QPainter
+// surface as a reference: every pixel one draws lies within a pixel of one the other draws,
+// lines along an axis or a diagonal, points and circle extremes are the same pixels, dashes keep
+// their lengths, and mirrored figures stay mirrored.
 
 #include "batchingsurface.h"
+#include "dashes.h"
 #include "figures.h"
 #include "imagecompare.h"
 #include "paintersurface.h"
@@ -14,6 +17,9 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <functional>
+#include <numeric>
 
 using namespace prismora;
 
@@ -35,19 +41,23 @@ std::vector<float> batchStart(int segments, int layers, Mode mode, DrawStyle sty
             s == 6 ? 0.99f : float(s) / 6.0f};
 }
 
-// Draws the same batch with QPainter and with the rasteriser, on black.
+// Draws the same batch with QPainter and with the rasteriser, on black. `painterDraws` may
+// differ from `draws` in the draw style only, so that the painter draws the same batch in
+// another style.
 struct Renderings
 {
     Picture painted{Size};
     Picture rastered{Size};
 
-    Renderings(const std::vector<float> &draws, quint64 seed)
+    Renderings(const std::vector<float> &draws, quint64 seed) : Renderings(draws, draws, seed) {}
+    Renderings(const std::vector<float> &draws, const std::vector<float> &painterDraws,
+               quint64 seed)
     {
         painted.setBackColour(Black);
         rastered.setBackColour(Black);
         PainterSurface painter(painted);
         FigureState paintedFigure;
-        ScriptedRandom paintedRandom(draws, seed);
+        ScriptedRandom paintedRandom(painterDraws, seed);
         DrawFigures(paintedFigure, painter, paintedRandom);
 
         RasterSurface raster(rastered);
@@ -59,28 +69,76 @@ struct Renderings
     }
 };
 
-// The share of drawn pixels whose mirror image about the figure's centre column (within one
-// pixel) has the same colour.
-double mirroredShare(const QImage &image, int centreX)
+bool dashed(DrawStyle style)
 {
-    qint64 drawn = 0, mirrored = 0;
+    return !dashPattern(style).empty();
+}
+
+// A picture of `size` on black, drawn by QPainter or by the rasteriser in `style`.
+QImage drawnBy(bool painter, QSize size, DrawStyle style,
+               const std::function<void(Surface &)> &draw)
+{
+    Picture picture(size);
+    picture.setBackColour(Black);
+    PainterSurface painted(picture);
+    RasterSurface rastered(picture);
+    Surface &surface = painter ? static_cast<Surface &>(painted) : rastered;
+    surface.setDrawStyle(style);
+    draw(surface);
+    return picture.image().copy();
+}
+
+// The same drawing by QPainter (a) and by the rasteriser (b), in one style.
+Agreement compareWithPainter(QSize size, DrawStyle style,
+                             const std::function<void(Surface &)> &draw)
+{
+    return compareDrawings(drawnBy(true, size, style, draw), drawnBy(false, size, style, draw),
+                           BlackRgb);
+}
+
+// A drawing in a dashed style, whose dashes the two count each in their own way, compared by
+// its outlines: every pixel the rasteriser draws dashed lies within a pixel of one QPainter draws
+// solid, and every pixel QPainter draws dashed within a pixel of one the rasteriser draws solid.
+void verifyDashesOnTheOutline(QSize size, DrawStyle style,
+                              const std::function<void(Surface &)> &draw, const QString &what)
+{
+    const QImage ours = drawnBy(false, size, style, draw);
+    const QImage theirs = drawnBy(true, size, style, draw);
+    const Agreement oursOnTheirs =
+        compareDrawings(drawnBy(true, size, DrawStyle::Solid, draw), ours, BlackRgb);
+    const Agreement theirsOnOurs =
+        compareDrawings(theirs, drawnBy(false, size, DrawStyle::Solid, draw), BlackRgb);
+    QVERIFY2(oursOnTheirs.farB == 0, qPrintable(what + ": " + oursOnTheirs.describe()));
+    QVERIFY2(theirsOnOurs.farA == 0, qPrintable(what + ": " + theirsOnOurs.describe()));
+}
+
+QPointF inTwips(QPointF pixels)
+{
+    return pixels * 15.0;
+}
+
+// The drawn pixels whose mirror image about the pixel column `centreX` has no pixel of the same
+// colour within one pixel (nor the picture's edge, beyond which it may lie).
+qint64 unmirroredPixels(const QImage &image, int centreX)
+{
+    qint64 unmirrored = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb colour = image.pixel(x, y);
             if (colour == BlackRgb)
                 continue;
-            ++drawn;
             const int mx = 2 * centreX - x;
             bool found = false;
-            for (int dx = -1; dx <= 1 && !found; ++dx)
-                found =
-                    mx + dx >= 0 && mx + dx < image.width() && image.pixel(mx + dx, y) == colour;
-            mirrored += found;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = !image.rect().contains(mx + dx, y + dy) ||
+                            image.pixel(mx + dx, y + dy) == colour;
+            unmirrored += !found;
         }
-    return drawn ? double(mirrored) / double(drawn) : 0.0;
+    return unmirrored;
 }
 
-QList<int> runsAlong(const QImage &image, QPoint from, QPoint step, int length, QRgb drawn)
+QList<int> runsOnLine(const QImage &image, QPoint from, QPoint step, int length, QRgb drawn)
 {
     QList<int> runs;
     bool on = true;
@@ -104,16 +162,20 @@ class TestRasterSurface : public QObject
 {
     Q_OBJECT
 private slots:
-    void batchesMatchThePainter_data();
-    void batchesMatchThePainter();
-    void linesMatchThePainter_data();
-    void linesMatchThePainter();
+    void batchesStayNearThePainter_data();
+    void batchesStayNearThePainter();
+    void linesStayNearThePainter_data();
+    void linesStayNearThePainter();
+    void axisAndDiagonalLinesMatchThePainter();
     void dashesKeepTheirLengths_data();
     void dashesKeepTheirLengths();
-    void circlesAndDiscsMatchThePainter();
-    void solidBatchIsMirrorSymmetric();
+    void dashRunsMatchThePainter_data();
+    void dashRunsMatchThePainter();
+    void circlesStayNearThePainter_data();
+    void circlesStayNearThePainter();
+    void mirroredFiguresStayMirrored();
     void dirtyAreaCoversWhatWasDrawn();
-    void bandedBatchesDrawTheSamePicture_data() { batchesMatchThePainter_data(); }
+    void bandedBatchesDrawTheSamePicture_data() { batchesStayNearThePainter_data(); }
     void bandedBatchesDrawTheSamePicture();
     void dirtyTilesCoverEveryChangedPixel_data();
     void dirtyTilesCoverEveryChangedPixel();
@@ -122,7 +184,7 @@ private slots:
     void slantedLineDirtiesABandOfTiles();
 };
 
-void TestRasterSurface::batchesMatchThePainter_data()
+void TestRasterSurface::batchesStayNearThePainter_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("style");
@@ -139,56 +201,95 @@ void TestRasterSurface::batchesMatchThePainter_data()
         }
 }
 
-void TestRasterSurface::batchesMatchThePainter()
+void TestRasterSurface::batchesStayNearThePainter()
 {
     QFETCH(int, mode);
     QFETCH(int, style);
     QFETCH(int, segments);
     QFETCH(int, layers);
     QFETCH(quint64, seed);
-    const Renderings r(batchStart(segments, layers, Mode(mode), DrawStyle(style)), seed);
-    const Agreement agreement = compareDrawings(r.painted.image(), r.rastered.image(), BlackRgb);
-    const QByteArray detail = agreement.describe().toUtf8();
-    // The spokes alone draw a few hundred pixels, even in invisible style they are not drawn.
-    if (DrawStyle(style) != DrawStyle::Invisible)
-        QVERIFY2(agreement.drawnA > 500, detail);
-    QVERIFY2(agreement.strayA == 0 && agreement.strayB == 0, detail);
-    QVERIFY2(agreement.exactShare() >= 0.95, detail);
+    const auto draws = batchStart(segments, layers, Mode(mode), DrawStyle(style));
+    if (!dashed(DrawStyle(style))) {
+        const Renderings r(draws, seed);
+        const Agreement agreement =
+            compareDrawings(r.painted.image(), r.rastered.image(), BlackRgb);
+        // The spokes alone draw a few hundred pixels; in invisible style nothing is drawn.
+        if (DrawStyle(style) != DrawStyle::Invisible)
+            QVERIFY2(agreement.drawnA > 500, qPrintable(agreement.describe()));
+        QVERIFY2(agreement.near(), qPrintable(agreement.describe()));
+        return;
+    }
+    // The dashes are counted each in their own way (and many lines start beyond the picture,
+    // where QPainter starts its pattern at the picture's edge): compare the outlines.
+    const auto solid = batchStart(segments, layers, Mode(mode), DrawStyle::Solid);
+    const Renderings oursDashed(draws, solid, seed), theirsDashed(solid, draws, seed);
+    const Agreement ours =
+        compareDrawings(oursDashed.painted.image(), oursDashed.rastered.image(), BlackRgb);
+    const Agreement theirs =
+        compareDrawings(theirsDashed.painted.image(), theirsDashed.rastered.image(), BlackRgb);
+    QVERIFY2(ours.drawnB > 500 && ours.farB == 0, qPrintable(ours.describe()));
+    QVERIFY2(theirs.farA == 0, qPrintable(theirs.describe()));
 }
 
-void TestRasterSurface::linesMatchThePainter_data()
+void TestRasterSurface::linesStayNearThePainter_data()
 {
     QTest::addColumn<int>("style");
     for (int style = 0; style <= 6; ++style)
         QTest::addRow("style %d", style) << style;
 }
 
-void TestRasterSurface::linesMatchThePainter()
+void TestRasterSurface::linesStayNearThePainter()
 {
     // Random lines of every slope, direction and length, many of them leaving the picture.
+    // Dashed lines are compared as they are where they start in the picture, and by their
+    // outline where they start beyond it (QPainter then starts the pattern at the edge).
     QFETCH(int, style);
-    Picture painted(QSize(300, 200)), rastered(QSize(300, 200));
-    PainterSurface painter(painted);
-    RasterSurface raster(rastered);
-    painter.setDrawStyle(DrawStyle(style));
-    raster.setDrawStyle(DrawStyle(style));
+    const QSize size(300, 200);
     QRandomGenerator random(quint32(style + 1));
-    qint64 lines = 0, identical = 0;
     for (int i = 0; i < 400; ++i) {
-        painted.clear();
-        rastered.clear();
-        const double x1 = random.bounded(-1500, 6000), y1 = random.bounded(-1500, 4500);
-        const double x2 = random.bounded(-1500, 6000), y2 = random.bounded(-1500, 4500);
-        painter.line(x1, y1, x2, y2, 0x0000ff);
-        raster.line(x1, y1, x2, y2, 0x0000ff);
-        const Agreement agreement = compareDrawings(painted.image(), rastered.image(), 0xffffffff);
-        QVERIFY2(agreement.strayA == 0 && agreement.strayB == 0, qPrintable(agreement.describe()));
-        ++lines;
-        identical += agreement.exact == agreement.drawnEither;
+        const QPointF from(random.bounded(-100, 400), random.bounded(-100, 300));
+        const QPointF to(random.bounded(-100, 400), random.bounded(-100, 300));
+        const auto draw = [&](Surface &surface) {
+            surface.line(inTwips(from).x(), inTwips(from).y(), inTwips(to).x(), inTwips(to).y(),
+                         White);
+        };
+        const QString what = QString("line %1: %2,%3 to %4,%5")
+                                 .arg(i)
+                                 .arg(from.x())
+                                 .arg(from.y())
+                                 .arg(to.x())
+                                 .arg(to.y());
+        if (!dashed(DrawStyle(style)) || QRectF(QPointF(), size).contains(from)) {
+            const Agreement agreement = compareWithPainter(size, DrawStyle(style), draw);
+            QVERIFY2(agreement.near(), qPrintable(what + ": " + agreement.describe()));
+        } else {
+            verifyDashesOnTheOutline(size, DrawStyle(style), draw, what);
+        }
     }
-    // A line differs only where the exact line passes a hair from a pixel border.
-    QVERIFY2(identical >= lines * 97 / 100,
-             qPrintable(QString("%1 of %2").arg(identical).arg(lines)));
+}
+
+void TestRasterSurface::axisAndDiagonalLinesMatchThePainter()
+{
+    // From the middle of the picture in the eight directions, every style, lengths from a
+    // single point on: the same pixels, dashes included.
+    const QPoint directions[] = {{1, 0}, {-1, 0},  {0, 1},  {0, -1},
+                                 {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    for (int style = 0; style <= 6; ++style)
+        for (const int length : {0, 1, 2, 7, 60})
+            for (const QPoint direction : directions) {
+                const QPointF from(70, 70), to = from + length * QPointF(direction);
+                const auto draw = [&](Surface &surface) {
+                    surface.line(inTwips(from).x(), inTwips(from).y(), inTwips(to).x(),
+                                 inTwips(to).y(), White);
+                };
+                const QImage ours = drawnBy(false, QSize(140, 140), DrawStyle(style), draw);
+                QVERIFY2(ours == drawnBy(true, QSize(140, 140), DrawStyle(style), draw),
+                         qPrintable(QString("style %1, length %2 towards %3,%4")
+                                        .arg(style)
+                                        .arg(length)
+                                        .arg(direction.x())
+                                        .arg(direction.y())));
+            }
 }
 
 void TestRasterSurface::dashesKeepTheirLengths_data()
@@ -237,64 +338,134 @@ void TestRasterSurface::dashesKeepTheirLengths()
     const QPoint start = from + QPoint(step.x() < 0 ? 1 : 0, step.y() < 0 ? 1 : 0);
     const QPoint end = start + 100 * step;
     surface.line(start.x() * 15.0, start.y() * 15.0, end.x() * 15.0, end.y() * 15.0, Black);
-    QCOMPARE(runsAlong(picture.image(), from, step, 100, 0xff000000), runs);
+    QCOMPARE(runsOnLine(picture.image(), from, step, 100, 0xff000000), runs);
     QCOMPARE(picture.image().pixel(from - step), 0xffffffff);
     QCOMPARE(picture.image().pixel(from + 100 * step), 0xffffffff);
 }
 
-void TestRasterSurface::circlesAndDiscsMatchThePainter()
+void TestRasterSurface::dashRunsMatchThePainter_data()
 {
-    // Every radius a batch can draw and more, in every style, outline and filled, partly
-    // outside the picture too.
-    for (const bool filled : {false, true})
-        for (int style = 0; style <= 6; ++style) {
-            Picture painted(QSize(160, 120)), rastered(QSize(160, 120));
-            painted.setBackColour(Black);
-            rastered.setBackColour(Black);
-            PainterSurface painter(painted);
-            RasterSurface raster(rastered);
-            for (Surface *surface :
-                 {static_cast<Surface *>(&painter), static_cast<Surface *>(&raster)}) {
-                surface->setDrawStyle(DrawStyle(style));
-                surface->setFillStyle(filled ? FillStyle::Solid : FillStyle::Transparent);
-                surface->setFillColour(0x00ff00);
-            }
-            qint64 drawn = 0, exact = 0;
-            for (int radius = 0; radius <= 60; ++radius) {
-                painted.clear();
-                rastered.clear();
-                const double x = 80 * 15 + (radius % 7) * 40, y = 60 * 15 + (radius % 5) * 100;
-                painter.circle(x, y, radius * 15.0, 0x0000ff);
-                raster.circle(x, y, radius * 15.0, 0x0000ff);
-                const Agreement a = compareDrawings(painted.image(), rastered.image(), 0xff000000);
-                QVERIFY2(a.strayA == 0 && a.strayB == 0,
-                         qPrintable(QString("radius %1 style %2 filled %3: %4")
-                                        .arg(radius)
-                                        .arg(style)
-                                        .arg(filled)
-                                        .arg(a.describe())));
-                drawn += a.drawnEither;
-                exact += a.exact;
-            }
-            QVERIFY2(exact >= drawn * 90 / 100,
-                     qPrintable(QString("style %1 filled %2: %3 of %4 exact")
-                                    .arg(style)
-                                    .arg(filled)
-                                    .arg(exact)
-                                    .arg(drawn)));
-        }
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("circle");
+    QTest::addColumn<QPoint>("from"); // a circle's centre
+    QTest::addColumn<QPoint>("to");   // a circle's radius in x
+    for (const int style : {1, 2, 3, 4}) {
+        QTest::addRow("style %d, shallow line", style)
+            << style << false << QPoint(10, 40) << QPoint(390, 170);
+        QTest::addRow("style %d, steep line up", style)
+            << style << false << QPoint(300, 390) << QPoint(190, 10);
+        QTest::addRow("style %d, line back", style)
+            << style << false << QPoint(380, 300) << QPoint(20, 260);
+        QTest::addRow("style %d, circle 120", style)
+            << style << true << QPoint(200, 200) << QPoint(120, 0);
+        QTest::addRow("style %d, circle 190", style)
+            << style << true << QPoint(200, 200) << QPoint(190, 0);
+    }
 }
 
-void TestRasterSurface::solidBatchIsMirrorSymmetric()
+// Long lines and large circles, whole in the picture: along each, in the order a pen travels,
+// the on and off runs, and the periods of the pattern they make, differ by a pixel at most
+// (bar the last run, which the end cuts short).
+void TestRasterSurface::dashRunsMatchThePainter()
 {
+    QFETCH(int, style);
+    QFETCH(bool, circle);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    const auto draw = [&](Surface &surface) {
+        if (circle)
+            surface.circle(from.x() * 15.0, from.y() * 15.0, to.x() * 15.0, White);
+        else
+            surface.line(from.x() * 15.0, from.y() * 15.0, to.x() * 15.0, to.y() * 15.0, White);
+    };
+    const auto runsOf = [&](bool painter) {
+        const QImage image = drawnBy(painter, QSize(400, 400), DrawStyle(style), draw);
+        if (circle)
+            return runsAlong(clockwiseFromRight(image, from, BlackRgb));
+        QList<QPoint> path = drawnPixels(image, BlackRgb);
+        const QPoint way = to - from;
+        std::sort(path.begin(), path.end(), [&](QPoint p, QPoint q) {
+            return QPoint::dotProduct(p - from, way) < QPoint::dotProduct(q - from, way);
+        });
+        return runsAlong(path);
+    };
+    const QList<int> ours = runsOf(false), theirs = runsOf(true);
+    const auto joined = [](const QList<int> &runs) {
+        QStringList texts;
+        for (const int run : runs)
+            texts << QString::number(run);
+        return texts.join(',');
+    };
+    const QString detail = QString("ours %1\ntheirs %2").arg(joined(ours), joined(theirs));
+    const qsizetype period = dashPattern(DrawStyle(style)).size();
+    QVERIFY2(ours.size() > 4 * period && std::abs(ours.size() - theirs.size()) <= 2,
+             qPrintable(detail));
+    const qsizetype compared = std::min(ours.size(), theirs.size()) - 1;
+    for (qsizetype k = 0; k < compared; ++k) {
+        QVERIFY2(std::abs(ours[k] - theirs[k]) <= 1,
+                 qPrintable(QString("run %1\n").arg(k) + detail));
+        if (k + period <= compared && k % period == 0) {
+            const int ourPeriod = std::accumulate(ours.begin() + k, ours.begin() + k + period, 0);
+            const int theirPeriod =
+                std::accumulate(theirs.begin() + k, theirs.begin() + k + period, 0);
+            QVERIFY2(std::abs(ourPeriod - theirPeriod) <= 1,
+                     qPrintable(QString("period from run %1\n").arg(k) + detail));
+        }
+    }
+}
+
+void TestRasterSurface::circlesStayNearThePainter_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("filled");
+    for (int style = 0; style <= 6; ++style)
+        for (const bool filled : {false, true})
+            QTest::addRow("style %d%s", style, filled ? ", filled" : "") << style << filled;
+}
+
+void TestRasterSurface::circlesStayNearThePainter()
+{
+    // Every radius a batch can draw and more, partly outside the picture too. Solid outlines
+    // have the same extremes: the outline's topmost, bottommost, leftmost and rightmost pixels.
+    QFETCH(int, style);
+    QFETCH(bool, filled);
+    const QSize size(160, 120);
+    for (int radius = 0; radius <= 60; ++radius) {
+        const QPointF centre(80 + (radius % 7) * 3, 60 + (radius % 5) * 7);
+        const auto draw = [&](Surface &surface) {
+            surface.setFillStyle(filled ? FillStyle::Solid : FillStyle::Transparent);
+            surface.setFillColour(0x00ff00);
+            surface.circle(inTwips(centre).x(), inTwips(centre).y(), radius * 15.0, White);
+        };
+        const QString what = QString("radius %1").arg(radius);
+        if (dashed(DrawStyle(style)) && !filled) {
+            verifyDashesOnTheOutline(size, DrawStyle(style), draw, what);
+            continue;
+        }
+        const QImage theirs = drawnBy(true, size, DrawStyle(style), draw);
+        const QImage ours = drawnBy(false, size, DrawStyle(style), draw);
+        const Agreement agreement = compareDrawings(theirs, ours, BlackRgb);
+        QVERIFY2(agreement.near(), qPrintable(what + ": " + agreement.describe()));
+        if (!dashed(DrawStyle(style)) && DrawStyle(style) != DrawStyle::Invisible) {
+            const auto box = [](const QImage &image) {
+                QRect around;
+                for (const QPoint p : drawnPixels(image, BlackRgb))
+                    around |= QRect(p, QSize(1, 1));
+                return around;
+            };
+            QCOMPARE(box(ours), box(theirs));
+        }
+    }
+}
+
+void TestRasterSurface::mirroredFiguresStayMirrored()
+{
+    // Every pixel of a figure has its mirror image about the figure's centre column, within a
+    // pixel, in its colour.
     for (const Mode mode : {Mode::Rings, Mode::Chords, Mode::Discs})
         for (const DrawStyle style : {DrawStyle::Solid, DrawStyle::InsideSolid}) {
             const Renderings r(batchStart(10, 12, mode, style), 5);
-            const double share = mirroredShare(r.rastered.image(), Size.width() / 2);
-            QVERIFY2(
-                share >= 0.99,
-                qPrintable(
-                    QString("mode %1 style %2: %3").arg(int(mode)).arg(int(style)).arg(share)));
+            QCOMPARE(unmirroredPixels(r.rastered.image(), Size.width() / 2), 0);
         }
 }
 

@@ -16,8 +16,8 @@
 namespace {
 
 // Until the application object exists, a fatal platform message (no display to connect to, say)
-// ends the program with one clear line instead of an abort and a core dump; warnings leading up to
-// it are held back so that line stands alone.
+// ends the program with one clear line instead of an abort and a core dump. Warnings in that time
+// are not printed, so that the line stands alone; the first is kept, since it names the cause.
 QtMessageHandler g_defaultHandler = nullptr;
 QString g_firstWarning;
 

@@ -57,17 +57,14 @@ public:
     // pixels: as one rectangle, or as the tiles of DirtyTile pixels it touched, which follow
     // a rosette's shape more closely.
     void markDirty(const QRect &rect);
-    // Marks the part of `changed` that a one-pixel line from `from` to `to` passes through
-    // (with a margin for its rounding), tile by tile along the line: a long slanted line dirties
-    // a narrow band of tiles rather than its whole bounding box. dirty() still grows by `changed`.
-    void markDirtyLine(const QRect &changed, QPoint from, QPoint to);
-    // The same for the outline of a circle of `radius` around `centre`.
-    void markDirtyCircle(const QRect &changed, QPoint centre, int radius);
-    // The marks above in two halves, for drawing shared out among threads. The ...Tiles()
+    // markDirty() in two halves, for drawing shared out among threads. The ...Tiles()
     // functions set only the dirty tiles, and may run on several threads at once as long as
     // each keeps to its own rows of tiles (its `changed` areas lie in rows of its own, from
     // and to multiples of DirtyTile); growDirty() then grows dirty() by what they changed, on
-    // one thread.
+    // one thread. Within `changed`, markLineTiles() marks only the tiles along a one-pixel line
+    // from `from` to `to`, and markCircleTiles() those along the outline of a circle of
+    // `radius` around `centre`: a long slanted line dirties a narrow band of tiles rather than
+    // its whole bounding box.
     void markTiles(const QRect &changed);
     void markLineTiles(const QRect &changed, QPoint from, QPoint to);
     void markCircleTiles(const QRect &changed, QPoint centre, int radius);
@@ -80,6 +77,8 @@ public:
 
 private:
     void markTilesWithin(const QRect &area);
+    // Marks the tiles `from` to `to` across the row of tiles `along` (the column, if not steep).
+    void markAcross(bool steep, int along, int from, int to);
 
     QImage m_image;
     QSize m_visible;

@@ -48,23 +48,24 @@ int pixelFromTwips(double twips, double pixelsPerTwip);
 // draws one pixel smaller, so that the whole outline lies within the radius.
 int circleRadiusInPixels(double radius, double pixelsPerTwip, DrawStyle style);
 
-// A one-pixel aliased line from `from` towards `to`. Along its longer axis it covers the pixels
-// whose centres lie between the two ends, so the pixel at the far end of the longer axis is not
-// drawn (a line of length zero draws its one point). `dashes` are on/off run lengths counted in
-// those steps, starting with an on run at `from`; empty means solid.
+// A one-pixel aliased line from the pixel `from` towards the pixel `to`, stepped as linesteps.h
+// sets out: one pixel per column (row, when steep) from the end with the smaller coordinate along
+// the longer axis up to, not including, the other end's; a line of length zero draws its one
+// point. `dashes` are on/off run lengths counted in those steps from `from`, wherever it lies,
+// starting with a drawn run; empty means solid.
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
                std::span<const int> dashes = {});
 
-// The outline of a circle of `radius` pixels around the pixel `centre`; nothing for a radius of 0
-// or less. A solid outline is the classic midpoint circle; a dashed one follows four cubic
-// curves clockwise from the rightmost point, its pattern running on along them.
+// The outline of a circle of `radius` pixels around the pixel `centre`, by the midpoint method;
+// nothing for a radius of 0 or less. A dashed outline is counted in pixel steps clockwise on
+// the screen from the rightmost pixel, the pattern running on round the whole circle.
 QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
                  std::span<const int> dashes = {});
 
 // Where a filled disc samples each pixel against the circle of `radius` around the corner
-// point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge,
-// as the reference QPainter drawing fills a disc under a solid or no outline, or at its centre,
-// as it fills one under a dashed outline.
+// point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge, or
+// at its centre. The surface samples at the top edges under a solid outline or none, and at the
+// centres under a dashed one; either way the disc's edge lies within a pixel of the outline.
 enum class DiscSampling { RowTops, PixelCentres };
 
 // Fills the pixels that sample inside the circle.

@@ -16,9 +16,9 @@ namespace prismora {
 
 class BandPool;
 
-// Draws on a Picture with the program's own rasteriser, writing straight into the image's
-// pixels: the same one-pixel aliased lines, dash patterns and circles as PainterSurface, at a
-// fraction of the cost.
+// Draws on a Picture with the program's own rasteriser (raster.h), writing straight into the
+// image's pixels: one-pixel aliased lines, dash patterns and circles within a pixel of what
+// PainterSurface draws, at a fraction of the cost.
 //
 // Between beginBatch() and endBatch() the drawing is held back; a large batch is then drawn by
 // several threads at once, each confined to its own band of rows and drawing the whole batch in

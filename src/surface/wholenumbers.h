@@ -4,8 +4,8 @@
 
 #pragma once
 
-// Division of whole numbers rounding down or up (not towards zero), for the fixed-point
-// stepping of lines and of the tiles along them.
+// Division of whole numbers rounding down or up (not towards zero), for stepping lines, and the
+// tiles along them, in whole numbers.
 
 namespace prismora {
 

@@ -32,6 +32,7 @@ public:
     void syncPicture();
 
 signals:
+    // The widget took a new size; the picture already matches it.
     void resized();
 
 protected:
