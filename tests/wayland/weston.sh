@@ -33,7 +33,8 @@ fail() {
 }
 
 # The desktop's background in a colour no rosette is likely to hit exactly, and no panel: every
-# pixel of it that shows is space the window leaves free.
+# pixel of it that shows is space the window leaves free. No fading or zooming of the output and
+# of new windows: a screenshot taken during such an animation shows the window's colours dimmed.
 background='#123457'
 cat >"$work/weston.ini" <<INI
 [core]
@@ -41,6 +42,10 @@ idle-time=0
 [shell]
 background-color=0xff${background#\#}
 panel-position=none
+startup-animation=none
+animation=none
+close-animation=none
+focus-animation=none
 INI
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
