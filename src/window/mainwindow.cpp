@@ -127,8 +127,8 @@ void MainWindow::showMaximisedAndActive()
 // The window system maximises and shows a window on its own time. Unless the picture already has
 // the size the window had when last maximised, the restart's batch waits until the window is on
 // screen with its new size: the first resize of a window that is on screen, or the moment a
-// hidden or minimised window comes on screen (its size arrives before that). If no window
-// manager answers, it draws on whatever size there is.
+// hidden or minimised window comes on screen with a new size. If no window manager answers, it
+// draws on whatever size there is.
 bool MainWindow::showForRestart()
 {
     const bool sized = !m_waitingForSize && m_view->size() == m_maximisedSize;
@@ -159,9 +159,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_waitingForSize && event->type() == QEvent::Expose && watched == windowHandle()) {
         // The window comes on screen: it was hidden or minimised when the wait began, or has
-        // been since.
+        // been since. A window manager may show a minimised window at its old size first and
+        // maximise it after; then the resize that follows ends the wait.
         const bool exposed = windowHandle()->isExposed();
-        if (exposed && !m_exposedBeforeWait)
+        if (exposed && !m_exposedBeforeWait && m_view->size() != m_sizeBeforeWait)
             QMetaObject::invokeMethod(this, &MainWindow::sizeArrived, Qt::QueuedConnection);
         m_exposedBeforeWait = exposed;
     }

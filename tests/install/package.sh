@@ -230,6 +230,9 @@ install_and_run() {
       /usr/share/icons | /usr/share/icons/hicolor | /usr/share/icons/hicolor/* ) \
         [ -d "$path" ] && continue ;;
     esac
+    # So do folders that another installed package owns too (/usr/share/lintian/overrides, say,
+    # where lintian itself is installed).
+    [ -d "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1 && continue
     [ -e "$path" ] && fail "left behind after removal: $path"
   done <<<"$files"
   finish
