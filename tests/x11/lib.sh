@@ -64,6 +64,22 @@ wait_for() {
   return 1
 }
 
+# Waits up to $1 tenths of a second until the visible windows titled $2 (a pattern) number at
+# least $3, or exactly $3 when $4 is "exactly".
+wait_for_windows() {
+  local tenths=$1 title=$2 count=$3 test=-ge
+  [ "${4:-}" = exactly ] && test=-eq
+  wait_for "$tenths" sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) $test $count ]"
+}
+
+# Checks that $1 is an image file in format $2 (BMP, PNG ...); fails with $3 otherwise.
+expect_image_format() {
+  case $(identify -format '%m' "$1" 2>/dev/null) in
+  "$2"*) ;;
+  *) fail "$3" ;;
+  esac
+}
+
 # Waits for the process to end, up to $2 seconds; sets EXIT_STATUS to its exit status, or to
 # "running" when it has not ended.
 wait_exit() {

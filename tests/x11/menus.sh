@@ -47,10 +47,8 @@ xdotool type --delay 30 "$WORK_DIR/plain"
 key Return
 # The dialog starts with the type of the last save, PNG.
 wait_for 100 test -s "$WORK_DIR/plain.png" || fail "no plain.png: $(ls "$WORK_DIR")"
-case $(identify -format '%m' "$WORK_DIR/plain.png") in
-PNG*) echo "ok: a name without extension gets the chosen type's" ;;
-*) fail "plain.png is no PNG" ;;
-esac
+expect_image_format "$WORK_DIR/plain.png" PNG "plain.png is no PNG"
+echo "ok: a name without extension gets the chosen type's"
 
 # Rapid restarts go on while a dialog is open, without taking its place or its focus.
 focus_main

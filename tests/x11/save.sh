@@ -42,10 +42,8 @@ expect_save_dialog F4
 xdotool type --delay 20 "$WORK_DIR/Rosette v1.5"
 key Return
 wait_for 100 test -s "$WORK_DIR/Rosette v1.5.bmp" || fail "no 'Rosette v1.5.bmp': $(ls "$WORK_DIR")"
-case $(identify -format '%m' "$WORK_DIR/Rosette v1.5.bmp") in
-BMP*) echo "ok: 'Rosette v1.5' is saved as 'Rosette v1.5.bmp'" ;;
-*) fail "'Rosette v1.5.bmp' is no BMP" ;;
-esac
+expect_image_format "$WORK_DIR/Rosette v1.5.bmp" BMP "'Rosette v1.5.bmp' is no BMP"
+echo "ok: 'Rosette v1.5' is saved as 'Rosette v1.5.bmp'"
 expect_focus_back "a save with a dotted name"
 
 # The same name again: the dialog asks before replacing the file the name leads to, and after
@@ -55,7 +53,7 @@ for i in 1 2 3 4 5; do
   expect_save_dialog F4
   xdotool type --delay 10 "Rosette v1.5"
   key Return
-  wait_for 50 sh -c "[ \$(xdotool search --onlyvisible --name '^Save Picture\$' | wc -l) -ge 2 ]" ||
+  wait_for_windows 50 "^Save Picture\$" 2 ||
     fail "no question before replacing 'Rosette v1.5.bmp' ($i)"
   [ "$i" = 1 ] && import -window root "$WORK_DIR/replace.png" 2>/dev/null
   key alt+y
@@ -68,11 +66,11 @@ key F4
 expect_save_dialog F4
 xdotool type --delay 5 "$(printf 'n%.0s' $(seq 256))"
 key Return
-wait_for 50 sh -c "[ \$(xdotool search --onlyvisible --name '^Save Picture\$' | wc -l) -ge 2 ]" ||
+wait_for_windows 50 "^Save Picture\$" 2 ||
   fail "a name of 256 bytes is refused without a message"
 import -window root "$WORK_DIR/toolong.png" 2>/dev/null
 key Return
-wait_for 30 sh -c "[ \$(xdotool search --onlyvisible --name '^Save Picture\$' | wc -l) = 1 ]" ||
+wait_for_windows 30 "^Save Picture\$" 1 exactly ||
   fail "the message about the long name stayed open"
 echo "ok: a name of 256 bytes is explained and the dialog stays open"
 key Escape
@@ -85,11 +83,11 @@ expect_save_dialog F4
 xdotool type --delay 10 "$WORK_DIR/missing/picture.png"
 key Return
 expect_no_save_dialog "a save that will fail"
-wait_for 100 sh -c "[ \$(xdotool search --onlyvisible --name '^$caption\$' | wc -l) -ge 2 ]" ||
+wait_for_windows 100 "^$caption\$" 2 ||
   fail "a failed save showed no message"
 import -window root "$WORK_DIR/failed.png" 2>/dev/null
 key Return
-wait_for 30 sh -c "[ \$(xdotool search --onlyvisible --name '^$caption\$' | wc -l) = 1 ]" ||
+wait_for_windows 30 "^$caption\$" 1 exactly ||
   fail "the failure message stayed open"
 expect_focus_back "the failure message"
 [ -n "${PRISMORA_SHOTS:-}" ] && cp "$WORK_DIR"/*.png "$PRISMORA_SHOTS/" 2>/dev/null
