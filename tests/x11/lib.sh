@@ -44,13 +44,31 @@ start_x() {
   done
   [ -n "$up" ] || fail "no X server could be started"
   export DISPLAY=":$n"
-  openbox >"$WORK_DIR/openbox.log" 2>&1 &
-  X_PIDS+=($!)
-  # The window manager is ready once it has announced itself on the root window.
-  wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "the window manager did not start"
+  start_window_manager
   export XDG_RUNTIME_DIR="$WORK_DIR/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Starts openbox on $DISPLAY and waits until it has announced itself on the root window. A
+# window manager that ends before that is started again, twice at most; when none comes up, the
+# test fails with what the window manager and the X server printed.
+start_window_manager() {
+  local try wm
+  for try in 1 2 3; do
+    openbox >>"$WORK_DIR/openbox.log" 2>&1 &
+    wm=$!
+    X_PIDS+=("$wm")
+    for _ in $(seq 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$wm" 2>/dev/null; then break; fi
+    echo "openbox ended before it managed the display (try $try); starting it again"
+  done
+  sed 's/^/  openbox: /' "$WORK_DIR/openbox.log"
+  sed 's/^/  Xvfb: /' "$WORK_DIR/xvfb.log"
+  fail "the window manager did not start"
 }
 
 # Waits up to $1 tenths of a second for the command that follows to succeed.
