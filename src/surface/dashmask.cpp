@@ -12,7 +12,7 @@ DashMask::DashMask(std::span<const int> runs)
 {
     int period = 0;
     for (const int run : runs) {
-        if (run <= 0 || period + run > int(m_on.size()))
+        if (run <= 0 || period + run > int(m_gapBits.size()))
             return; // drawn solid
         period += run;
     }
@@ -20,13 +20,14 @@ DashMask::DashMask(std::span<const int> runs)
         return;
     int step = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
-        std::fill_n(m_on.begin() + step, runs[k], k % 2 == 0);
+        std::fill_n(m_gapBits.begin() + step, runs[k],
+                    k % 2 == 0 ? std::uintptr_t(0) : ~std::uintptr_t(0));
         step += runs[k];
     }
     m_period = period;
     m_span = period;
-    while (m_span < MinSpan && m_span + period <= int(m_on.size())) {
-        std::copy_n(m_on.begin(), period, m_on.begin() + m_span);
+    while (m_span < MinSpan && m_span + period <= int(m_gapBits.size())) {
+        std::copy_n(m_gapBits.begin(), period, m_gapBits.begin() + m_span);
         m_span += period;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 namespace prismora {
@@ -23,7 +24,12 @@ public:
     // span by span pays for no loop start every few steps of a short pattern.
     int span() const { return m_span; }
     // Whether the step at `phase` (below span()) is drawn.
-    bool on(int phase) const { return m_on[std::size_t(phase)]; }
+    bool on(int phase) const { return m_gapBits[std::size_t(phase)] == 0; }
+    // A word of all zero bits where the step at `phase` (below span()) is drawn and all one
+    // bits in a gap, for choosing between two addresses with bit masks: a writer can then
+    // write every step, the gaps' writes going to a scratch word, with no branch that a
+    // pattern of short runs would mispredict.
+    std::uintptr_t gapBits(int phase) const { return m_gapBits[std::size_t(phase)]; }
     // The steps from this one (below period()) to the end of its run or of the period.
     int runLeft(int phase) const;
     // The steps from this one (below period()) on to the first that is drawn.
@@ -34,7 +40,7 @@ public:
 private:
     static constexpr int MinSpan = 64;
     // Only the entries of the span are set and read.
-    std::array<bool, 256> m_on{};
+    std::array<std::uintptr_t, 256> m_gapBits{};
     int m_period = 0;
     int m_span = 0;
 };

@@ -117,9 +117,10 @@ void writeDashesCarefully(Pen<Steep> &pen, StepRange range, const DashMask &mask
     }
 }
 
-// A dashed line, step by step, the mask choosing between the pixel and a scratch word, so a
-// pattern of short runs costs no branch at each run's end; span by span, so the phase is the
-// inner loop's count. Every drawn step counts as changed.
+// A dashed line, step by step: every step writes the colour, a drawn step to its pixel and a
+// gap's step to a scratch word, the address chosen with the mask's bits rather than a branch, so
+// a pattern of short runs costs no mispredicted branch at each run's end; span by span, so the
+// phase is the inner loop's count. Every drawn step counts as changed.
 template <bool Steep>
 void writeDashesBlindly(Pen<Steep> &pen, StepRange range, const DashMask &mask, QRgb colour,
                         ChangedSteps &changed)
@@ -129,8 +130,12 @@ void writeDashesBlindly(Pen<Steep> &pen, StepRange range, const DashMask &mask, 
     int phase = int(range.first % span);
     for (long long k = range.first; k <= range.last;) {
         const int stop = int(std::min<long long>(span, phase + (range.last - k + 1)));
-        for (int p = phase; p < stop; ++p, pen.step())
-            *(mask.on(p) ? &pen.pixel() : &scratch) = colour;
+        for (int p = phase; p < stop; ++p, pen.step()) {
+            const std::uintptr_t gap = mask.gapBits(p);
+            const std::uintptr_t target = (reinterpret_cast<std::uintptr_t>(&pen.pixel()) & ~gap) |
+                                          (reinterpret_cast<std::uintptr_t>(&scratch) & gap);
+            *reinterpret_cast<std::uint32_t *>(target) = colour;
+        }
         k += stop - phase;
         phase = 0;
     }
