@@ -38,14 +38,6 @@ constexpr double Margin = 2.5;
 
 } // namespace
 
-void Picture::markAcross(bool steep, int along, int from, int to)
-{
-    const std::size_t columns = std::size_t(m_tileColumns);
-    for (std::size_t tile = std::size_t(from); tile <= std::size_t(to); ++tile)
-        m_dirtyTiles[steep ? std::size_t(along) * columns + tile
-                           : tile * columns + std::size_t(along)] = 1;
-}
-
 void Picture::markLineTiles(const QRect &changed, QPoint from, QPoint to)
 {
     const QRect area = changed & m_image.rect();
@@ -81,6 +73,11 @@ void Picture::markLineTiles(const QRect &changed, QPoint from, QPoint to)
     long long edgeRest = edgeNumerator - edgeFloor * da;
     edgeFloor += b0;
     long long startFloor = floorAt(majorFirst);
+    // A tile's index is its row times the columns plus its column; along the major axis and
+    // across it, one tile on moves the index by these.
+    const std::size_t columns = std::size_t(m_tileColumns);
+    const std::size_t alongStride = steep ? columns : 1, acrossStride = steep ? 1 : columns;
+    unsigned char *const tiles = m_dirtyTiles.data();
     // One stretch of the major axis per tile. Between its ends the line stays between their
     // floors and one more, since it is straight; the minor range marked takes in Margin either
     // side of that, rounded outwards, and is cut to the area.
@@ -89,8 +86,11 @@ void Picture::markLineTiles(const QRect &changed, QPoint from, QPoint to)
         const long long stopFloor = stop == edge - 1 ? edgeFloor : floorAt(stop + 1);
         const long long low = std::max<long long>(minorFirst, std::min(startFloor, stopFloor) - 3);
         const long long high = std::min<long long>(minorLast, std::max(startFloor, stopFloor) + 4);
-        if (low <= high)
-            markAcross(steep, int(start / DirtyTile), int(low / DirtyTile), int(high / DirtyTile));
+        if (low <= high) {
+            unsigned char *tile = tiles + std::size_t(start / DirtyTile) * alongStride;
+            for (long long t = low / DirtyTile; t <= high / DirtyTile; ++t)
+                tile[std::size_t(t) * acrossStride] = 1;
+        }
         start = edge;
         startFloor = edgeFloor;
         edge += DirtyTile;

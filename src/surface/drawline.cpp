@@ -11,6 +11,7 @@
 #include "prefetch.h"
 #include "raster.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace prismora {
@@ -185,6 +186,11 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
     const QPoint b(int(clampCoordinate(to.x())), int(clampCoordinate(to.y())));
     if (a == b)
         return drawPoint(raster, a, colour);
+    // A line's pixels lie within the rows and columns of its ends: one wholly above, below or
+    // beside the raster (or the band being drawn) needs no stepping set up.
+    if (std::max(a.y(), b.y()) < raster.rowsFrom() || std::min(a.y(), b.y()) > raster.rowsTo() ||
+        std::max(a.x(), b.x()) < 0 || std::min(a.x(), b.x()) >= raster.width)
+        return {};
     const LineSteps steps = lineSteps(a, b);
     const StepRange range = writableSteps(steps, raster);
     if (range.empty())

@@ -77,8 +77,6 @@ public:
 
 private:
     void markTilesWithin(const QRect &area);
-    // Marks the tiles `from` to `to` across the row of tiles `along` (the column, if not steep).
-    void markAcross(bool steep, int along, int from, int to);
 
     QImage m_image;
     QSize m_visible;
