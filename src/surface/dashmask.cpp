@@ -25,19 +25,15 @@ DashMask::DashMask(std::span<const int> runs)
         step += runs[k];
     }
     m_period = period;
+    if (runs.size() <= m_runs.size()) {
+        std::ranges::copy(runs, m_runs.begin());
+        m_runCount = runs.size();
+    }
     m_span = period;
     while (m_span < MinSpan && m_span + period <= int(m_gapBits.size())) {
         std::copy_n(m_gapBits.begin(), period, m_gapBits.begin() + m_span);
         m_span += period;
     }
-}
-
-int DashMask::runLeft(int phase) const
-{
-    int steps = 1;
-    while (phase + steps < m_period && on(phase + steps) == on(phase))
-        ++steps;
-    return steps;
 }
 
 int DashMask::toNextOn(int phase) const

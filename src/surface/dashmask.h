@@ -30,8 +30,9 @@ public:
     // write every step, the gaps' writes going to a scratch word, with no branch that a
     // pattern of short runs would mispredict.
     std::uintptr_t gapBits(int phase) const { return m_gapBits[std::size_t(phase)]; }
-    // The steps from this one (below period()) to the end of its run or of the period.
-    int runLeft(int phase) const;
+    // The pattern's runs, drawn and gap in turn from a drawn one, each period alike; empty
+    // when the pattern has more runs than are kept (a writer then goes step by step).
+    std::span<const int> runs() const { return {m_runs.data(), m_runCount}; }
     // The steps from this one (below period()) on to the first that is drawn.
     int toNextOn(int phase) const;
     // The steps from this one (below period()) back to the last that was drawn.
@@ -41,6 +42,8 @@ private:
     static constexpr int MinSpan = 64;
     // Only the entries of the span are set and read.
     std::array<std::uintptr_t, 256> m_gapBits{};
+    std::array<int, 16> m_runs{};
+    std::size_t m_runCount = 0;
     int m_period = 0;
     int m_span = 0;
 };

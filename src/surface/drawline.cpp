@@ -12,6 +12,8 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <type_traits>
 
 namespace prismora {
@@ -57,12 +59,23 @@ template <bool Steep> struct Pen
         rest -= move ? run : 0;
         index += majorInc + (move ? minorInc : 0);
     }
-    void skip(long long steps)
+    // A move by a fixed number of steps, worked out once so that it costs a step's work.
+    struct Jump
     {
-        rest += steps * rise;
-        const long long moves = rest / run;
-        rest -= moves * run;
-        index += qsizetype(steps) * majorInc + qsizetype(moves) * minorInc;
+        qsizetype index;
+        long long rest;
+    };
+    Jump jumpOf(long long steps) const
+    {
+        const long long along = steps * rise;
+        return {qsizetype(steps) * majorInc + qsizetype(along / run) * minorInc, along % run};
+    }
+    void jump(const Jump &by)
+    {
+        rest += by.rest;
+        const bool move = rest >= run;
+        rest -= move ? run : 0;
+        index += by.index + (move ? minorInc : 0);
     }
 };
 
@@ -99,51 +112,88 @@ void writeRun(Pen<Steep> &pen, long long k, long long n, QRgb colour, ChangedSte
     }
 }
 
-// A dashed line, run by run: the drawn runs step pixel by pixel, the gaps are jumped over.
+// A dashed line over pixels that mostly have its colour already (a spoke drawn again, say),
+// step by step: each step reads its pixel, and only a drawn step whose pixel differs writes and
+// counts as changed. The test combines the two conditions without a branch between them, so
+// the one branch left is the rarely taken write, and short runs cost no mispredicted branch.
 template <bool Steep>
 void writeDashesCarefully(Pen<Steep> &pen, StepRange range, const DashMask &mask, QRgb colour,
                           ChangedSteps &changed)
 {
-    int phase = int(range.first % mask.period());
+    const int span = mask.span();
+    int phase = int(range.first % span);
     for (long long k = range.first; k <= range.last;) {
-        const long long n = std::min<long long>(mask.runLeft(phase), range.last - k + 1);
-        if (mask.on(phase))
-            writeRun<true>(pen, k, n, colour, changed);
-        else
-            pen.skip(n);
-        k += n;
-        phase += int(n); // never past the end of the run, so at most one period on
-        if (phase >= mask.period())
-            phase -= mask.period();
+        const int stop = int(std::min<long long>(span, phase + (range.last - k + 1)));
+        for (int p = phase; p < stop; ++p, ++k, pen.step()) {
+            std::uint32_t &pixel = pen.pixel();
+            if ((pixel != colour) & mask.on(p)) {
+                pixel = colour;
+                changed.add(k, k);
+            }
+        }
+        phase = 0;
     }
 }
 
-// A dashed line, step by step: every step writes the colour, a drawn step to its pixel and a
-// gap's step to a scratch word, the address chosen with the mask's bits rather than a branch, so
-// a pattern of short runs costs no mispredicted branch at each run's end; span by span, so the
-// phase is the inner loop's count. Every drawn step counts as changed.
+// Steps from `phase` up to `stop` (within the mask's span), writing the colour at every step: a
+// drawn step to its pixel and a gap's to a scratch word, the address chosen with the mask's bits
+// rather than a branch, which a pattern of short runs would mispredict.
+template <bool Steep>
+void writeMasked(Pen<Steep> &pen, int phase, int stop, const DashMask &mask, QRgb colour)
+{
+    std::uint32_t scratch;
+    for (int p = phase; p < stop; ++p, pen.step()) {
+        const std::uintptr_t gap = mask.gapBits(p);
+        const std::uintptr_t target = (reinterpret_cast<std::uintptr_t>(&pen.pixel()) & ~gap) |
+                                      (reinterpret_cast<std::uintptr_t>(&scratch) & gap);
+        *reinterpret_cast<std::uint32_t *>(target) = colour;
+    }
+}
+
+// Whole periods of a dash pattern, run by run: a drawn run steps pixel by pixel, a gap is
+// jumped over at the cost of one step, so a pattern with long gaps (dots) costs about its drawn
+// steps only. The runs' lengths repeat every period, so their loops' ends are foreseeable.
+template <bool Steep>
+void writePeriods(Pen<Steep> &pen, long long periods, std::span<const int> runs, QRgb colour)
+{
+    std::array<typename Pen<Steep>::Jump, 16> gaps;
+    for (std::size_t i = 1; i < runs.size(); i += 2)
+        gaps[i] = pen.jumpOf(runs[i]);
+    for (long long m = 0; m < periods; ++m) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (i % 2 == 1) {
+                pen.jump(gaps[i]);
+                continue;
+            }
+            for (int n = runs[i]; n > 0; --n, pen.step())
+                pen.pixel() = colour;
+        }
+    }
+}
+
+// A dashed line over pixels that do not have its colour yet: the steps before the first whole
+// period and after the last are written step by step, the periods between run by run. Every
+// drawn step counts as changed.
 template <bool Steep>
 void writeDashesBlindly(Pen<Steep> &pen, StepRange range, const DashMask &mask, QRgb colour,
                         ChangedSteps &changed)
 {
-    const int span = mask.span();
-    std::uint32_t scratch;
-    int phase = int(range.first % span);
-    for (long long k = range.first; k <= range.last;) {
-        const int stop = int(std::min<long long>(span, phase + (range.last - k + 1)));
-        for (int p = phase; p < stop; ++p, pen.step()) {
-            const std::uintptr_t gap = mask.gapBits(p);
-            const std::uintptr_t target = (reinterpret_cast<std::uintptr_t>(&pen.pixel()) & ~gap) |
-                                          (reinterpret_cast<std::uintptr_t>(&scratch) & gap);
-            *reinterpret_cast<std::uint32_t *>(target) = colour;
-        }
-        k += stop - phase;
-        phase = 0;
+    const int period = mask.period();
+    const int firstPhase = int(range.first % period);
+    const long long steps = range.last - range.first + 1;
+    const long long head = std::min<long long>(steps, firstPhase == 0 ? 0 : period - firstPhase);
+    writeMasked(pen, firstPhase, firstPhase + int(head), mask, colour);
+    long long periods = (steps - head) / period;
+    if (mask.runs().empty()) {
+        for (; periods > 0; --periods)
+            writeMasked(pen, 0, period, mask, colour);
+    } else {
+        writePeriods(pen, periods, mask.runs(), colour);
     }
-    const int firstPhase = int(range.first % mask.period());
+    writeMasked(pen, 0, int((steps - head) % period), mask, colour);
     const long long from = range.first + mask.toNextOn(firstPhase);
     if (from <= range.last) {
-        const int lastPhase = int((firstPhase + (range.last - range.first)) % mask.period());
+        const int lastPhase = int((firstPhase + (range.last - range.first)) % period);
         changed.add(from, range.last - mask.sinceLastOn(lastPhase));
     }
 }
