@@ -179,7 +179,13 @@ install_and_run() {
   export DISPLAY=":$(cat "$work/display")"
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  sleep 0.5
+  # The window manager is ready once it has announced itself on the root window.
+  local wm_up=
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_up=1; break; }
+    sleep 0.1
+  done
+  [ -n "$wm_up" ] || { cat "$work/openbox.log" >&2; fail "the window manager did not start"; finish; }
 
   # The browser is a stand-in that notes the address it is asked to open.
   mkdir "$work/bin"
