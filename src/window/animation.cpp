@@ -6,12 +6,22 @@
 
 #include <utility>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace prismora {
 
 Animation::Animation(Picture &picture, Surface &surface, std::unique_ptr<RandomSource> random,
                      QObject *parent)
     : QObject(parent), m_picture(picture), m_surface(surface), m_random(std::move(random))
 {
+#ifdef __linux__
+    // The system may wake a waiting thread up to its timer slack (50 µs by default) late, to
+    // gather wake-ups; at the 1 ms step that would lengthen every step by a few per cent. The
+    // steps are timed on this thread, so it asks to be woken when its timers fall due.
+    prctl(PR_SET_TIMERSLACK, 1000UL);
+#endif
     connect(&m_timer1, &IntervalTimer::tick, this, &Animation::onStepTick);
     connect(&m_timer2, &IntervalTimer::tick, this, &Animation::onClearTick);
     connect(&m_timer3, &IntervalTimer::tick, this, &Animation::RestartFigures);
