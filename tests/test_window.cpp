@@ -9,7 +9,9 @@
 #include "rastersurface.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -89,6 +91,7 @@ private slots:
     void enterEndsTheProgramButSpaceDoesNot();
     void closingEndsTheProgram();
     void resizingKeepsThePicture();
+    void viewShowsThePicturePixelForPixel();
 };
 
 void TestWindow::designState()
@@ -397,6 +400,53 @@ void TestWindow::resizingKeepsThePicture()
     QTRY_COMPARE(window.view().size(), full);
     QCOMPARE(picture.image().pixel(corner), qRgb(255, 255, 255));
     QCOMPARE(picture.snapshot().pixel(corner), qRgb(255, 255, 255));
+}
+
+void TestWindow::viewShowsThePicturePixelForPixel()
+{
+    Started s;
+    QVERIFY(s.start());
+    MainWindow &window = s.window;
+    window.animation().StopTimers();
+    PictureView &view = window.view();
+    if (view.devicePixelRatioF() != 1.0)
+        QSKIP("grabs come at one pixel per logical pixel, not the picture's");
+    // Only the picture: the small widgets that sit on it are out of the way for this.
+    for (QWidget *child : view.findChildren<QWidget *>())
+        child->hide();
+    // A pattern with a value of its own at nearly every pixel: a row or column out of place shows.
+    QImage &image = window.picture().image();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (y * 5 + x / 3) & 0xff, (x ^ y) & 0xff));
+    const QImage expected = image.copy(QRect(QPoint(0, 0), window.picture().visibleSize()));
+    QCOMPARE(expected.size(), view.size());
+
+    // On the screen: the window's buffer.
+    view.repaint();
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+    const QRect placed(view.mapTo(&window, QPoint(0, 0)), view.size());
+    QCOMPARE(screen.copy(placed).convertToFormat(QImage::Format_RGB32), expected);
+
+    // Grabbed into images and pixmaps, placed anywhere in them, scaled or not.
+    const QPoint offset(5, 3);
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+        QImage target(view.size() + QSize(9, 9), format);
+        target.fill(Qt::black);
+        view.render(&target, offset);
+        QCOMPARE(target.copy(QRect(offset, view.size())).convertToFormat(QImage::Format_RGB32),
+                 expected);
+    }
+    QCOMPARE(view.grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    QImage doubled(view.size() * 2, QImage::Format_RGB32);
+    {
+        QPainter painter(&doubled);
+        painter.scale(2, 2);
+        view.render(&painter);
+    }
+    QCOMPARE(doubled.pixel(2 * 100 + 1, 2 * 50 + 1), expected.pixel(100, 50));
+    QCOMPARE(doubled.pixel(2 * 301, 2 * 77), expected.pixel(301, 77));
 }
 
 QTEST_MAIN(TestWindow)

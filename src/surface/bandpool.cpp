@@ -4,6 +4,8 @@
 
 #include "bandpool.h"
 
+#include "threadscheduling.h"
+
 #include <algorithm>
 
 namespace prismora {
@@ -11,7 +13,11 @@ namespace prismora {
 BandPool::BandPool(int helpers)
 {
     for (int i = 0; i < std::max(0, helpers); ++i)
-        m_threads.emplace_back([this] { serve(); });
+        m_threads.emplace_back([this] {
+            // Helpers take what they get to; the calling thread does the parts they leave.
+            scheduleAsBulkWork();
+            serve();
+        });
 }
 
 BandPool::~BandPool()

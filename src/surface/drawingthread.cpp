@@ -4,6 +4,8 @@
 
 #include "drawingthread.h"
 
+#include "threadscheduling.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -63,7 +65,12 @@ void replay(const std::vector<SurfaceOp> &ops, Surface &target)
 DrawingThread::DrawingThread(Picture &picture, Surface &target, int backlog)
     : m_recorder(picture), m_batching(target), m_backlog(std::size_t(std::max(1, backlog)))
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        // The window's thread hands a batch over and goes on at once; drawing it can wait until
+        // that thread sleeps or a core is free.
+        scheduleAsBulkWork();
+        run();
+    });
 }
 
 DrawingThread::~DrawingThread()

@@ -4,11 +4,9 @@
 
 #include "animation.h"
 
-#include <utility>
+#include "threadscheduling.h"
 
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
+#include <utility>
 
 namespace prismora {
 
@@ -16,12 +14,11 @@ Animation::Animation(Picture &picture, Surface &surface, std::unique_ptr<RandomS
                      QObject *parent)
     : QObject(parent), m_picture(picture), m_surface(surface), m_random(std::move(random))
 {
-#ifdef __linux__
-    // The system may wake a waiting thread up to its timer slack (50 µs by default) late, to
-    // gather wake-ups; at the 1 ms step that would lengthen every step by a few per cent. The
-    // steps are timed on this thread, so it asks to be woken when its timers fall due.
-    prctl(PR_SET_TIMERSLACK, 1000UL);
-#endif
+    // The steps are timed on this thread. Woken up to the system's timer slack (50 µs by
+    // default) late, every 1 ms step would be a few per cent longer; and each time it hands a
+    // batch over or sends a frame to the display, the thread it wakes would otherwise be let
+    // in ahead of it on the same core, holding up the next step by up to a millisecond.
+    scheduleForPromptWakeUps();
     connect(&m_timer1, &IntervalTimer::tick, this, &Animation::onStepTick);
     connect(&m_timer2, &IntervalTimer::tick, this, &Animation::onClearTick);
     connect(&m_timer3, &IntervalTimer::tick, this, &Animation::RestartFigures);

@@ -4,11 +4,16 @@
 
 #include "pictureview.h"
 
+#include "framecopy.h"
+
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace prismora {
@@ -16,6 +21,8 @@ namespace prismora {
 namespace {
 
 constexpr double TwipsPerInch = 1440.0;
+// Threads that copy a frame together: past a few, the memory's speed is the limit.
+constexpr int MaxCopyThreads = 4;
 // Rectangles of one band this close are shown as one: copying a short stretch of unchanged
 // pixels costs less than another rectangle's copy and its transfer to the display.
 constexpr int JoinGap = Picture::DirtyTile;
@@ -42,7 +49,9 @@ QRegion joinedAcrossGaps(const QRegion &region)
 
 } // namespace
 
-PictureView::PictureView(Picture &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+PictureView::PictureView(Picture &picture, QWidget *parent)
+    : QWidget(parent), m_picture(picture),
+      m_copyPool(std::clamp(int(std::thread::hardware_concurrency()), 1, MaxCopyThreads) - 1)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
@@ -118,6 +127,8 @@ void PictureView::paintEvent(QPaintEvent *event)
     const double ratio = devicePixelRatioF();
     QPainter painter(this);
     const auto held = holdPicture();
+    if (ratio == 1.0 && copyAsBytes(painter, event->region()))
+        return;
     for (const QRect &area : event->region()) {
         if (ratio == 1.0) {
             // Pixel for pixel: a plain copy of the rows, the cheapest way onto the screen.
@@ -128,6 +139,25 @@ void PictureView::paintEvent(QPaintEvent *event)
             painter.drawImage(QRectF(area), m_picture.image(), source);
         }
     }
+}
+
+bool PictureView::copyAsBytes(QPainter &painter, const QRegion &region)
+{
+    // Where the painter really draws: the window's buffer when painting on the screen, another
+    // image when the widget is grabbed; anything but an image is left to the painter.
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    QImage &target = *static_cast<QImage *>(device);
+    const QTransform transform = painter.deviceTransform();
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    if (transform.type() > QTransform::TxTranslate || offset.x() != transform.dx() ||
+        offset.y() != transform.dy() || target.devicePixelRatio() != 1.0 ||
+        !copiesAsBytes(m_picture.image(), target))
+        return false;
+    copyRegion(m_picture.image(), target, offset, region, m_copyPool);
+    return true;
 }
 
 void PictureView::resizeEvent(QResizeEvent *event)

@@ -4,10 +4,13 @@
 
 #pragma once
 
+#include "bandpool.h"
 #include "drawingthread.h"
 #include "picture.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +47,9 @@ private:
     void showFrame();
     double framePeriodMs() const;
     std::unique_lock<std::mutex> holdPicture();
+    // Copies `region` of the picture straight into the image the painter draws on, shared
+    // among threads, where that image takes the picture's pixels as they are; false if not.
+    bool copyAsBytes(QPainter &painter, const QRegion &region);
 
     Picture &m_picture;
     DrawingThread *m_drawing = nullptr;
@@ -52,6 +58,8 @@ private:
     // the time a batch waits for the next frame does not stretch the period.
     QElapsedTimer m_clock;
     double m_nextFrameMs = 0;
+    // Helps the window's thread copy large frames.
+    BandPool m_copyPool;
 };
 
 } // namespace prismora
