@@ -27,7 +27,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --timeout 900 --label-exclude long "$@"
 
 # Only the tests whose threads share the picture are built here, to keep the run short.
-tsan_tests=(test_drawingthread test_window test_bandpool)
+tsan_tests=(test_drawingthread test_window test_bandpool test_framecopy)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMORA_SANITIZE_THREAD=ON \
   -DPRISMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan --target "${tsan_tests[@]}"
