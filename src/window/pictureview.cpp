@@ -131,7 +131,7 @@ void PictureView::paintEvent(QPaintEvent *event)
         return;
     for (const QRect &area : event->region()) {
         if (ratio == 1.0) {
-            // Pixel for pixel: a plain copy of the rows, the cheapest way onto the screen.
+            // Pixel for pixel into a target that holds pixels otherwise: the painter converts.
             painter.drawImage(area.topLeft(), m_picture.image(), area);
         } else {
             const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
