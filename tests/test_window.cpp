@@ -447,6 +447,28 @@ void TestWindow::viewShowsThePicturePixelForPixel()
     }
     QCOMPARE(doubled.pixel(2 * 100 + 1, 2 * 50 + 1), expected.pixel(100, 50));
     QCOMPARE(doubled.pixel(2 * 301, 2 * 77), expected.pixel(301, 77));
+
+    // A painter's own clip and opacity hold for the view as for anything it draws.
+    QImage clipped(view.size(), QImage::Format_RGB32);
+    clipped.fill(Qt::black);
+    {
+        QPainter painter(&clipped);
+        painter.setClipRect(QRect(0, 0, 200, 100));
+        view.render(&painter);
+    }
+    QCOMPARE(clipped.pixel(150, 60), expected.pixel(150, 60));
+    QCOMPARE(clipped.pixel(250, 60), qRgb(0, 0, 0));
+    QCOMPARE(clipped.pixel(150, 150), qRgb(0, 0, 0));
+    QImage faded(view.size(), QImage::Format_RGB32);
+    faded.fill(Qt::black);
+    {
+        QPainter painter(&faded);
+        painter.setOpacity(0.5);
+        view.render(&painter);
+    }
+    const QRgb full = expected.pixel(150, 60), half = faded.pixel(150, 60);
+    QVERIFY(qAbs(qRed(half) - qRed(full) / 2) <= 1 && qAbs(qGreen(half) - qGreen(full) / 2) <= 1 &&
+            qAbs(qBlue(half) - qBlue(full) / 2) <= 1);
 }
 
 QTEST_MAIN(TestWindow)

@@ -152,6 +152,11 @@ bool PictureView::copyAsBytes(QPainter &painter, const QRegion &region)
     QImage &target = *static_cast<QImage *>(device);
     const QTransform transform = painter.deviceTransform();
     const QPoint offset(int(transform.dx()), int(transform.dy()));
+    // A painter handed in from outside (the widget rendered through it) may carry a clip, an
+    // opacity or a blend of its own, which only the painter itself applies.
+    if (painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
     if (transform.type() > QTransform::TxTranslate || offset.x() != transform.dx() ||
         offset.y() != transform.dy() || target.devicePixelRatio() != 1.0 ||
         !copiesAsBytes(m_picture.image(), target))
