@@ -9,10 +9,10 @@
 #include "picture.h"
 
 #include <QElapsedTimer>
-#include <QPainter>
-#include <QRegion>
 #include <QTimer>
 #include <QWidget>
+
+class QPainter;
 
 namespace prismora {
 
