@@ -5,36 +5,72 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # Installs the Debian packages that building, running and testing prismora need.
-# As root it installs what is missing; otherwise it prints the apt-get line to run.
+#
+#   install-deps.sh [build|run|test|list-x11]
+#
+# What the build needs is read from debian/control, the one list a distribution reads too: its
+# Build-Depends (with build-essential). "run" adds the package's fixed Depends (the plugins the
+# binary loads but does not link); "test" (the default) adds the tools the tests, benchmarks and
+# package checks use, listed here. As root it installs what is missing; otherwise it prints the
+# apt-get line to run. "list-x11" prints the tools of an X server with a window manager, in which
+# the tests run the program, one a line.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-test}
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libgif-dev libturbojpeg0-dev libimagequant-dev
-  libbenchmark-dev
-  xvfb openbox xdotool wmctrl x11-utils imagemagick
-  desktop-file-utils appstream libxml2-utils dpkg-dev file
-  qt6-qpa-plugins
+# An X server with a window manager, and the tools that drive the program and read the screen.
+x11_packages=(xvfb openbox xdotool wmctrl x11-utils imagemagick)
+# The tests' other tools, not needed to build or run the program.
+test_packages=(
+  "${x11_packages[@]}"
+  git libbenchmark-dev
+  desktop-file-utils appstream libxml2-utils file
   weston qt6-wayland
   reuse
-  debhelper devscripts lintian man-db
+  devscripts lintian man-db debootstrap
   dbus at-spi2-core python3-pyatspi
 )
 
+# The package names of one field of debian/control's paragraphs, without versions, alternatives
+# after the first, architecture lists or substitution variables.
+control_field() {
+  awk -v field="$1" '
+    /^[^ \t#][^:]*:/ { on = (tolower($1) == tolower(field) ":"); sub(/^[^:]*:/, "") }
+    /^#/ { next }
+    on { print }' debian/control \
+    | tr ',' '\n' | sed 's/|.*//; s/[[(<].*//; s/^[ \t]*//; s/[ \t]*$//' \
+    | grep -v -e '^$' -e '^\$' || true
+}
+
+case $what in
+  list-x11) printf '%s\n' "${x11_packages[@]}"; exit 0 ;;
+  build) wanted=() ;;
+  run) mapfile -t wanted < <(control_field Depends) ;;
+  test) mapfile -t wanted < <(printf '%s\n' "${test_packages[@]}"; control_field Depends) ;;
+  *) echo "usage: install-deps.sh [build|run|test|list-x11]" >&2; exit 2 ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+build_deps_met() {
+  command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps debian/control 2>/dev/null
+}
+
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+for p in "${wanted[@]}"; do
+  installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if build_deps_met && [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "prismora needs these Debian packages; install them with:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
+  echo "prismora needs Debian packages that are missing; install them with:" >&2
+  echo "  sudo apt-get build-dep ./" >&2
+  [ ${#missing[@]} -eq 0 ] || echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# build-dep reads Build-Depends from the source tree's debian/control and adds build-essential.
+apt-get build-dep -y -qq ./ >/dev/null
+[ ${#missing[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${missing[@]}"

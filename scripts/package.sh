@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-package}")
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh build
 
 version=$(dpkg-parsechangelog -S Version)
 # The files of the source tree, without build folders (what git tracks and does not ignore, or

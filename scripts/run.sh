@@ -7,7 +7,7 @@
 # Builds prismora (installing what is missing) and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target prismora
 exec ./build/src/app/prismora "$@"

@@ -10,16 +10,18 @@
 #       Builds prismora_VERSION_<arch>.deb into OUT_DIR with scripts/package.sh (dpkg-buildpackage
 #       from debian/) and checks its control fields and contents, lintian's verdict, the
 #       hardening of the binary and that it holds no path of the machine that built it.
+#   package.sh check OUT_DIR VERSION HOMEPAGE
+#       Those checks alone, on the package in OUT_DIR.
 #   package.sh reproducible SOURCE_DIR OUT_DIR AGAIN_DIR
 #       Builds the package again into AGAIN_DIR (another folder, so the build's paths differ) and
 #       checks that it is the very package in OUT_DIR.
 #   package.sh install OUT_DIR CAPTION
 #       Installs that package with apt-get, starts the installed program in a virtual X server with
-#       a window manager, checks that its window CAPTION opens, that Help > Website opens the
-#       installed manual (with /usr/share/doc left out, as dpkg's path-exclude does) and that
-#       Enter ends it with status 0, then removes the package and checks
-#       that nothing of it is left. Needs root: as any other
-#       user, and when a prismora package is installed already, it is skipped (exit status 77).
+#       a window manager, checks that its window CAPTION opens and draws a rosette, that Help >
+#       Website opens the installed manual (with /usr/share/doc left out, as dpkg's path-exclude
+#       does) and that Enter ends it with status 0, then removes the package and checks that
+#       nothing of it is left. Needs root: as any other user, and when a prismora package is
+#       installed already, it is skipped (exit status 77).
 set -euo pipefail
 
 failures=0
@@ -39,6 +41,24 @@ package_file() {
 build_package() {
   local source=$1 out=$2 version=$3 homepage=$4
   bash "$source/scripts/package.sh" "$out" >/dev/null || { fail "scripts/package.sh failed"; finish; }
+  check_package "$out" "$version" "$homepage"
+}
+
+# The packages that hold the libraries the built binary links, as this system names them (the
+# names differ between releases: libqt6core6 on Debian 12 is libqt6core6t64 on 13).
+linked_packages() {
+  local binary=$1 lib path
+  for lib in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6; do
+    path=$(ldd "$binary" | awk -v lib="$lib" '$1 == lib { print $3 }')
+    [ -n "$path" ] || { fail "the binary does not link $lib"; continue; }
+    # With a merged /usr, dpkg may know the file under /lib or under /usr/lib.
+    dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "${path#/usr}" 2>/dev/null \
+      || dpkg-query -S "/usr$path" 2>/dev/null || fail "no package holds $path"
+  done | cut -d: -f1 | sort -u
+}
+
+check_package() {
+  local out=$1 version=$2 homepage=$3
   local deb
   deb=$(package_file "$out")
   [ "$(basename "$deb")" = "prismora_${version}_$(dpkg --print-architecture).deb" ] \
@@ -51,11 +71,15 @@ build_package() {
   [ "$(field Homepage)" = "$homepage" ] || fail "Homepage: $(field Homepage), not $homepage"
   [[ "$(field Maintainer)" =~ ^.+\ \<.+\>$ ]] || fail "Maintainer is not 'name <address>': $(field Maintainer)"
   [ -n "$(field Description)" ] || fail "no Description"
+
+  local unpacked=$out/unpacked
+  rm -rf "$unpacked"
+  dpkg-deb --extract "$deb" "$unpacked"
   # Computed from the binary, plus the run-time plugins the binary does not link.
   local depends recommends
   depends=$(field Depends) recommends=$(field Recommends)
   names() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ .*//'; }
-  for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+  for dep in $(linked_packages "$unpacked/usr/bin/prismora") qt6-qpa-plugins \
              qt6-image-formats-plugins; do
     names "$depends" | grep -qxF "$dep" || fail "Depends lacks $dep: $depends"
   done
@@ -83,13 +107,28 @@ build_package() {
   # that remains carries an override with its reason.
   lintian --pedantic -I --fail-on error,warning,info,pedantic "$deb" >"$out/lintian.log" 2>&1 \
     || { cat "$out/lintian.log" >&2; fail "lintian reports the tags above"; }
-  local unpacked=$out/unpacked
-  rm -rf "$unpacked"
-  dpkg-deb --extract "$deb" "$unpacked"
-  # The hardening of dh's default build flags; control flow protection is not among them on
-  # Debian 12 (nor are the start files built with it).
-  hardening-check --nocfprotection "$unpacked/usr/bin/prismora" \
-    >"$out/hardening.log" 2>&1 \
+  # The hardening of dpkg's default build flags, with two exceptions that no program built on
+  # the release could meet. Control-flow protection (IBT, SHSTK) is marked in an executable
+  # only when every object linked into it carries the mark: where the C library's start files
+  # lack it (Debian 12 and 13 build glibc without it), even an empty main() built with
+  # -fcf-protection is not marked. Branch protection is an arm64 feature; hardening-check asks
+  # for it wherever it knows it.
+  local exceptions=()
+  if ! readelf -n "$(gcc -print-file-name=Scrt1.o)" | grep -q 'x86 feature:.*IBT'; then
+    exceptions+=(--nocfprotection)
+    # Our own code is still built with it where the build flags ask for it: its functions
+    # start with the landing instruction that indirect branches must hit.
+    if DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS \
+       | grep -q -e '-fcf-protection' \
+       && [ "$(objdump -d "$unpacked/usr/bin/prismora" | grep -c -w endbr64)" -lt 100 ]; then
+      fail "the build flags ask for -fcf-protection, but the binary has few landing instructions"
+    fi
+  fi
+  if [ "$(hardening-check --help 2>&1 | grep -c -e --nobranchprotection)" -gt 0 ] \
+     && [ "$(dpkg --print-architecture)" != arm64 ]; then
+    exceptions+=(--nobranchprotection)
+  fi
+  hardening-check "${exceptions[@]}" "$unpacked/usr/bin/prismora" >"$out/hardening.log" 2>&1 \
     || { cat "$out/hardening.log" >&2; fail "hardening-check fails"; }
   # Stripped, and no path of the machine that built it (the package was built under OUT_DIR).
   if readelf -S "$unpacked/usr/bin/prismora" | grep -q '\.debug_'; then
@@ -196,6 +235,14 @@ install_and_run() {
   pids+=("$program")
   local window
   if window=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1) && [ -n "$window" ]; then
+    # It draws: a rosette puts many colours on the screen.
+    local colours=0
+    for _ in $(seq 100); do
+      colours=$(import -window root png:- 2>/dev/null | convert - -format %k info: 2>/dev/null || echo 0)
+      [ "$colours" -ge 20 ] && break
+      sleep 0.1
+    done
+    [ "$colours" -ge 20 ] || fail "no rosette on the screen after 10 s ($colours colours)"
     # Help > Website (the second entry of the Help menu) opens the installed manual.
     xdotool windowactivate --sync "$window" key alt+h
     sleep 0.3
@@ -247,7 +294,8 @@ install_and_run() {
 
 case ${1:-} in
   build) build_package "$2" "$3" "$4" "$5" ;;
+  check) check_package "$2" "$3" "$4" ;;
   reproducible) reproduce_package "$2" "$3" "$4" ;;
   install) install_and_run "$2" "$3" ;;
-  *) echo "usage: $0 build SOURCE_DIR OUT_DIR VERSION HOMEPAGE | reproducible SOURCE_DIR OUT_DIR AGAIN_DIR | install OUT_DIR CAPTION" >&2; exit 2 ;;
+  *) echo "usage: $0 build SOURCE_DIR OUT_DIR VERSION HOMEPAGE | check OUT_DIR VERSION HOMEPAGE | reproducible SOURCE_DIR OUT_DIR AGAIN_DIR | install OUT_DIR CAPTION" >&2; exit 2 ;;
 esac
