@@ -70,7 +70,8 @@ void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size,
         const Batch batch = DrawFigures(figure, surface, random);
         if (fast)
             batching.flush();
-        benchmark::DoNotOptimize(batch.layersDrawn);
+        int layersDrawn = batch.layersDrawn;
+        benchmark::DoNotOptimize(layersDrawn);
         benchmark::ClobberMemory();
     }
     picture.takeDirty();

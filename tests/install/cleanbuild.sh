@@ -18,6 +18,7 @@
 #            tests/install/package.sh check (fields, contents, lintian --pedantic, hardening)
 #   install  installs the package with its test tools and starts the installed program in Xvfb
 #            with a window manager until a rosette is drawn (tests/install/package.sh install)
+#   reproducible  builds the package again in another, deeper folder: it must be the very same
 #   tests    installs the tests' tools, builds the tests and runs the unit tests and the tests
 #            of the built program in a real X server, as scripts/test.sh runs them
 #   remove   removes WORK_DIR/RELEASE, after making sure nothing is mounted inside it
@@ -118,13 +119,18 @@ install_package() {
     || fail "the installed program failed (above)"
 }
 
+build_again() {
+  in_chroot bash /src/prismora/tests/install/package.sh reproducible /src/prismora /out /again \
+    || fail "the package built again differs (above)"
+}
+
 run_tests() {
   in_chroot bash /src/prismora/scripts/install-deps.sh test >/dev/null \
     || fail "installing the tests' tools failed"
   in_chroot bash -euc '
     cd /src/prismora
     cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMORA_BUILD_TESTS=ON \
-      -DPRISMORA_BUILD_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+      -DPRISMORA_BUILD_BENCHMARKS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build /build
     # The source lints, the long run and the package tests are the host run'"'"'s.
     ctest --test-dir /build --output-on-failure --timeout 600 \
@@ -146,9 +152,10 @@ case $step in
   build) build_package ;;
   check) check_package ;;
   install) install_package ;;
+  reproducible) build_again ;;
   tests) run_tests ;;
   remove) remove_chroot; echo "$release: chroot removed" ;;
-  *) echo "usage: $0 chroot|build|check|install|tests|remove RELEASE WORK_DIR SOURCE_DIR" \
+  *) echo "usage: $0 chroot|build|check|install|reproducible|tests|remove RELEASE WORK_DIR SOURCE_DIR" \
           "[VERSION HOMEPAGE CAPTION]" >&2
      exit 2 ;;
 esac
