@@ -19,7 +19,7 @@ packages=(
   weston qt6-wayland
   reuse
   debhelper devscripts lintian man-db
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
 )
 
 missing=()

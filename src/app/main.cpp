@@ -68,6 +68,7 @@ int main(int argc, char *argv[])
                      &prismora::MainWindow::endProgram);
     prismora::MainWindow window;
     prismora::installCommands(window);
+    window.setFullScreenMode(commandLine.options.fullScreen);
     window.Load();
     prismora::applyStartOptions(window.animation(), commandLine.options);
     return app.exec();
