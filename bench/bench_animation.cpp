@@ -302,7 +302,7 @@ int main(int argc, char *argv[])
     std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
         painted, rects, oneThread, windowCpu, emptyWindowCpu, oneThreadWindowCpu, batchCpu,
         fullScreen;
-    QSize fullScreenSize;
+    QSize fullScreenSize, windowSize;
     std::vector<Kind> kinds{Kind::Random, Kind::Empty};
     if (options.oneThread)
         kinds.push_back(Kind::OneThread);
@@ -327,6 +327,8 @@ int main(int argc, char *argv[])
                 continue;
             }
             const bool isEmpty = kind == Kind::Empty;
+            if (!isEmpty)
+                windowSize = window->picture().visibleSize();
             (isEmpty ? empty : drawn).push_back(turn.batchesPerSecond);
             (isEmpty ? emptyTimers : timers).push_back(turn.timerShare);
             (isEmpty ? emptyWindowCpu : windowCpu).push_back(turn.windowCpuPerBatch);
@@ -375,9 +377,9 @@ int main(int argc, char *argv[])
                     median(oneThread) / median(empty));
     if (!fullScreen.empty())
         std::printf("batches/s random full screen (picture %dx%d) %.0f, ratio to the maximised "
-                    "window %.2f\n",
+                    "window (picture %dx%d) %.2f\n",
                     fullScreenSize.width(), fullScreenSize.height(), median(fullScreen),
-                    median(fullScreen) / median(drawn));
+                    windowSize.width(), windowSize.height(), median(fullScreen) / median(drawn));
     std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window in %.0f "
                 "rectangles\n",
                 median(frames), 100 * median(painted), median(rects));
