@@ -29,7 +29,11 @@ for size in ${SIZES:-1920x1080 3840x2160}; do
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
   pids+=($!)
-  sleep 0.5
+  # The window is maximised only once the window manager manages the display.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
   echo "== $size"
   "$program" --server-pid "$server" "$@"
   cleanup

@@ -9,11 +9,13 @@
 // slowest step; the time from process start to the first rosette on screen; resident memory.
 //
 //   bench_animation [--seconds S] [--rounds N] [--server-pid PID] [--one-thread 1]
+//                   [--full-screen 1]
 //
-// With --one-thread 1 each round has a third turn: random batches drawn on the window's own
-// thread, as a baseline for the drawing thread in the same run.
+// With --one-thread 1 each round has a turn more: random batches drawn on the window's own
+// thread, as a baseline for the drawing thread in the same run. With --full-screen 1, another:
+// random batches on the window full screen, against the maximised window's turns.
 //
-// The window opens maximised, so the screen's size sets the picture's size.
+// The window opens maximised (or full screen), so the screen's size sets the picture's size.
 
 #include "commands.h"
 #include "mainwindow.h"
@@ -193,9 +195,10 @@ struct Options
     int rounds = 2;
     int serverPid = 0;
     bool oneThread = false;
+    bool fullScreen = false;
 };
 
-enum class Kind { Random, Empty, OneThread };
+enum class Kind { Random, Empty, OneThread, FullScreen };
 
 std::unique_ptr<MainWindow> openWindow(Kind kind)
 {
@@ -209,6 +212,7 @@ std::unique_ptr<MainWindow> openWindow(Kind kind)
                                      kind == Kind::OneThread ? MainWindow::Drawing::WindowThread
                                                              : MainWindow::Drawing::OwnThread);
     installCommands(*window);
+    window->setFullScreenMode(kind == Kind::FullScreen);
     window->Load();
     return window;
 }
@@ -275,6 +279,8 @@ int main(int argc, char *argv[])
             options.serverPid = args[i + 1].toInt();
         else if (args[i] == "--one-thread")
             options.oneThread = args[i + 1].toInt() != 0;
+        else if (args[i] == "--full-screen")
+            options.fullScreen = args[i + 1].toInt() != 0;
     }
 
     // Start: from process start to the first paint that shows a batch.
@@ -294,10 +300,14 @@ int main(int argc, char *argv[])
     const QSize size = window->picture().visibleSize();
 
     std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
-        painted, rects, oneThread, windowCpu, emptyWindowCpu, oneThreadWindowCpu, batchCpu;
+        painted, rects, oneThread, windowCpu, emptyWindowCpu, oneThreadWindowCpu, batchCpu,
+        fullScreen;
+    QSize fullScreenSize, windowSize;
     std::vector<Kind> kinds{Kind::Random, Kind::Empty};
     if (options.oneThread)
         kinds.push_back(Kind::OneThread);
+    if (options.fullScreen)
+        kinds.push_back(Kind::FullScreen);
     for (int round = 0; round < options.rounds; ++round) {
         for (const Kind kind : kinds) {
             if (round > 0 || kind != Kind::Random) {
@@ -306,12 +316,19 @@ int main(int argc, char *argv[])
                 runFor(0.5); // shown, maximised and animating
             }
             const Turn turn = measure(*window, options);
+            if (kind == Kind::FullScreen) {
+                fullScreen.push_back(turn.batchesPerSecond);
+                fullScreenSize = window->picture().visibleSize();
+                continue;
+            }
             if (kind == Kind::OneThread) {
                 oneThread.push_back(turn.batchesPerSecond);
                 oneThreadWindowCpu.push_back(turn.windowCpuPerBatch);
                 continue;
             }
             const bool isEmpty = kind == Kind::Empty;
+            if (!isEmpty)
+                windowSize = window->picture().visibleSize();
             (isEmpty ? empty : drawn).push_back(turn.batchesPerSecond);
             (isEmpty ? emptyTimers : timers).push_back(turn.timerShare);
             (isEmpty ? emptyWindowCpu : windowCpu).push_back(turn.windowCpuPerBatch);
@@ -358,6 +375,11 @@ int main(int argc, char *argv[])
     if (!oneThread.empty())
         std::printf("batches/s random on the window's thread %.0f, ratio %.2f\n", median(oneThread),
                     median(oneThread) / median(empty));
+    if (!fullScreen.empty())
+        std::printf("batches/s random full screen (picture %dx%d) %.0f, ratio to the maximised "
+                    "window (picture %dx%d) %.2f\n",
+                    fullScreenSize.width(), fullScreenSize.height(), median(fullScreen),
+                    windowSize.width(), windowSize.height(), median(fullScreen) / median(drawn));
     std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window in %.0f "
                 "rectangles\n",
                 median(frames), 100 * median(painted), median(rects));

@@ -28,7 +28,7 @@ test_packages=(
   weston qt6-wayland
   reuse
   devscripts lintian man-db debootstrap
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
 )
 
 # The package names of one field of debian/control's paragraphs, without versions, alternatives

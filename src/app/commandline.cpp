@@ -4,18 +4,23 @@
 
 #include "commandline.h"
 
+#include "menutable.h"
+#include "picture.h"
 #include "prismoraconfig.h"
 
+#include <QColor>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace prismora {
 
 namespace {
 
-// The options that the application object takes for itself, as its documentation lists them.
-// They are known here only so that they are not mistaken for unknown ones.
+// The options that the application object and its X11 platform take for themselves, as their
+// documentation lists them. They are taken out here and handed on in the one form it reads.
 struct ToolkitOption
 {
     const char *name;
@@ -30,8 +35,17 @@ constexpr ToolkitOption ToolkitOptions[] = {
     {"geometry", true},        {"style", true},
     {"stylesheet", true},      {"widgetcount", false},
     {"nograb", false},         {"dograb", false},
-    {"sync", false},
+    {"sync", false},           {"name", true},
+    {"title", true},
 };
+
+const ToolkitOption *toolkitOption(const QString &name)
+{
+    for (const ToolkitOption &option : ToolkitOptions)
+        if (name == QLatin1String(option.name))
+            return &option;
+    return nullptr;
+}
 
 int usageError(const QString &what)
 {
@@ -40,47 +54,247 @@ int usageError(const QString &what)
     return 2;
 }
 
+// A value that no menu offers: one line that names the ones it does.
+int valueError(const QString &what)
+{
+    std::fprintf(stderr, "prismora: %s\n", qPrintable(what));
+    return 2;
+}
+
+// The program's own arguments and the toolkit's, apart; or the status of a toolkit option
+// given without its value.
+struct SplitArguments
+{
+    QStringList own;
+    QStringList toolkit;
+    std::optional<int> exitStatus;
+};
+
+SplitArguments splitArguments(const QStringList &arguments)
+{
+    SplitArguments split;
+    split.own << arguments.value(0);
+    split.toolkit << arguments.value(0);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        static const QRegularExpression form(QStringLiteral("^--?([a-z]+)(=(.*))?$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        const auto match = form.match(argument);
+        const ToolkitOption *option = match.hasMatch() ? toolkitOption(match.captured(1)) : nullptr;
+        if (argument == QLatin1String("--")) {
+            split.own << arguments.mid(i);
+            break;
+        }
+        if (!option || (!option->takesValue && match.hasCaptured(2))) {
+            split.own << argument;
+            continue;
+        }
+        split.toolkit << QLatin1Char('-') + QLatin1String(option->name);
+        if (!option->takesValue)
+            continue;
+        if (match.hasCaptured(2))
+            split.toolkit << match.captured(3);
+        else if (i + 1 < arguments.size())
+            split.toolkit << arguments[++i];
+        else {
+            split.exitStatus =
+                usageError(QStringLiteral("Missing value after '%1'.").arg(argument));
+            break;
+        }
+    }
+    return split;
+}
+
+// A value a timed menu offers: its caption in lower case without "sec", whether the caption
+// counts seconds (then "sec" may follow the value), and the period it sets (0 for OFF).
+struct MenuValue
+{
+    QString value;
+    bool seconds;
+    int ms;
+
+    bool matches(const QString &given) const
+    {
+        return given == value || (seconds && given == value + QLatin1String("sec"));
+    }
+};
+
+MenuValue menuValue(const MenuEntry &entry)
+{
+    QString value = entry.caption.toLower();
+    const bool seconds = value.endsWith(QLatin1String("sec"));
+    if (seconds)
+        value.chop(3);
+    return {value, seconds, entry.mark.kind == EntryMark::Kind::RestartOff ? 0 : entry.mark.ms};
+}
+
+QList<MenuValue> menuValues(const QString &menuName)
+{
+    QList<MenuValue> values;
+    for (const Menu &menu : menuTable())
+        if (menu.objectName == menuName)
+            for (const MenuEntry &entry : menu.entries)
+                values.append(menuValue(entry));
+    return values;
+}
+
+QString accepted(const QStringList &values)
+{
+    return values.size() < 2 ? values.join(QString())
+                             : values.mid(0, values.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" or ") + values.last();
+}
+
+// One of the options that choose a menu entry: its name, the menu, and the help text.
+struct MenuOption
+{
+    const char *name;
+    const char *menu;
+    std::optional<int> StartOptions::*field;
+    const char *valueName;
+    const char *description;
+};
+const MenuOption MenuOptions[] = {
+    {"speed", "s0", &StartOptions::speed, "10..01",
+     "The pace of the batches, as the Speed menu: 10 (a batch every millisecond) to 01 (every "
+     "half second)."},
+    {"complex", "c0", &StartOptions::complex, "10..100",
+     "How often the picture clears, as the Complex menu: 10 (every second) to 100 (every 10 "
+     "ms)."},
+    {"interval", "i0", &StartOptions::interval, "03..60|off",
+     "Restarts the figure every 3 to 60 seconds, as the Interval menu (\"sec\" may follow), or "
+     "never (off)."},
+    {"rapid", "ar0", &StartOptions::rapid, "003..050|off",
+     "Restarts the figure every 0.1 to 1.6 seconds, as the Rapid menu (\"sec\" may follow), or "
+     "never (off)."},
+};
+
+// Reads one option's value into the start options; returns the exit status when no entry of
+// its menu has that caption.
+std::optional<int> readMenuOption(const MenuOption &option, const QString &given,
+                                  StartOptions &options)
+{
+    const QList<MenuValue> values = menuValues(QString::fromLatin1(option.menu));
+    const QString value = given.toLower();
+    QStringList names;
+    for (const MenuValue &entry : values) {
+        if (entry.matches(value)) {
+            options.*option.field = entry.ms;
+            return std::nullopt;
+        }
+        names << entry.value;
+    }
+    const bool seconds = std::any_of(values.begin(), values.end(),
+                                     [](const MenuValue &entry) { return entry.seconds; });
+    return valueError(
+        QStringLiteral("--%1 takes %2%3, not '%4'")
+            .arg(QLatin1String(option.name), accepted(names),
+                 seconds ? QStringLiteral(" (\"sec\" may follow a number)") : QString(), given));
+}
+
+// white, black, #rrggbb or a colour's name, in any case.
+std::optional<int> readBackground(const QString &given, StartOptions &options)
+{
+    static const QRegularExpression hex(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    const QString value = given.toLower();
+    const bool named =
+        value != QLatin1String("transparent") && QColor::colorNames().contains(value);
+    if (hex.match(value).hasMatch() || named) {
+        const QColor colour = QColor::fromString(value);
+        options.background = fromRgb(colour.rgb());
+        return std::nullopt;
+    }
+    return valueError(QStringLiteral("--background takes white, black, a colour as #rrggbb or a "
+                                     "colour's name (such as navy), not '%1'")
+                          .arg(given));
+}
+
+QString description()
+{
+    return QStringLiteral(
+        "Fills one maximised window with ever-changing rosettes. Menus and keys set the pace,\n"
+        "freeze and resume the animation and save the picture; Enter ends the program.\n"
+        "Each option below sets what its menu entry sets, as if chosen right after the start.\n"
+        "\n"
+        "Qt's own options are accepted too, as -name value, --name value, -name=value or\n"
+        "--name=value: -platform, -platformpluginpath, -platformtheme, -plugin, -qwindowgeometry,\n"
+        "-qwindowicon, -qwindowtitle, -reverse, -session, -style, -stylesheet, -widgetcount and,\n"
+        "on X11, -display, -geometry, -name, -title, -nograb, -dograb and -sync.");
+}
+
 } // namespace
 
-std::optional<int> answerCommandLine(const QStringList &arguments)
+CommandLine parseCommandLine(const QStringList &arguments)
 {
+    CommandLine result;
+    SplitArguments split = splitArguments(arguments);
+    result.toolkitArguments = split.toolkit;
+    if ((result.exitStatus = split.exitStatus))
+        return result;
+
     QCommandLineParser parser;
-    // "-platform wayland", as the toolkit spells its own options.
+    // "-full-screen" as well as "--full-screen", as the toolkit spells its own options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        QStringLiteral("Fills one maximised window with ever-changing rosettes. Menus and keys set "
-                       "the pace,\nfreeze and resume the animation and save the picture; Enter "
-                       "ends the program."));
+    parser.setApplicationDescription(description());
     const QCommandLineOption help(QStringList{"h", "help"}, QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringList{"v", "version"},
                                      QStringLiteral("Show the program's version."));
     parser.addOption(help);
     parser.addOption(version);
-    for (const ToolkitOption &known : ToolkitOptions) {
-        QCommandLineOption option(QString::fromLatin1(known.name));
-        if (known.takesValue)
-            option.setValueName(QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    for (const MenuOption &option : MenuOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(option.name),
+                                            QString::fromLatin1(option.description),
+                                            QString::fromLatin1(option.valueName)));
+    const QCommandLineOption background(
+        QStringLiteral("background"),
+        QStringLiteral("The background, as the BackGround menu: white, black, or any colour as "
+                       "#rrggbb or by its name (such as navy)."),
+        QStringLiteral("white|black|colour"));
+    const QCommandLineOption fullScreen(
+        QStringList{"f", "full-screen"},
+        QStringLiteral("Cover the whole screen, without frame or menu bar; the menus' keys "
+                       "still work, Escape brings back the window."));
+    parser.addOption(background);
+    parser.addOption(fullScreen);
 
-    if (!parser.parse(arguments))
-        return usageError(parser.errorText());
+    if (!parser.parse(split.own)) {
+        result.exitStatus = usageError(parser.errorText());
+        return result;
+    }
     if (parser.isSet(help)) {
         // Without an application object the usage line cannot know the program's name.
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("prismora"));
         std::fputs(qPrintable(text), stdout);
-        return 0;
+        result.exitStatus = 0;
+        return result;
     }
     if (parser.isSet(version)) {
         std::puts("prismora " PRISMORA_VERSION);
-        return 0;
+        result.exitStatus = 0;
+        return result;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
+    if (!parser.positionalArguments().isEmpty()) {
+        result.exitStatus = usageError(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    return std::nullopt;
+        return result;
+    }
+    for (const MenuOption &option : MenuOptions) {
+        const QString name = QString::fromLatin1(option.name);
+        if (parser.isSet(name) &&
+            (result.exitStatus = readMenuOption(option, parser.value(name), result.options)))
+            return result;
+    }
+    if (parser.isSet(QStringLiteral("interval")) && parser.isSet(QStringLiteral("rapid"))) {
+        result.exitStatus = valueError(
+            QStringLiteral("--interval and --rapid both set the restart period: give one of them"));
+        return result;
+    }
+    if (parser.isSet(background) &&
+        (result.exitStatus = readBackground(parser.value(background), result.options)))
+        return result;
+    result.options.fullScreen = parser.isSet(fullScreen);
+    return result;
 }
 
 } // namespace prismora

@@ -4,16 +4,32 @@
 
 #pragma once
 
+#include "startoptions.h"
+
 #include <QStringList>
 
 #include <optional>
 
 namespace prismora {
 
-// Answers what the command line asks before any window exists, so that it works without a
-// display: --help and --version print on stdout (status 0); an unknown option or an argument
-// prints one line and a usage hint on stderr (status 2). Options of the toolkit itself (-platform,
-// -style...) pass through. Returns the exit status, or nothing when the program is to start.
-std::optional<int> answerCommandLine(const QStringList &arguments);
+// What the command line asks for, read before any window exists so that it works without a
+// display.
+struct CommandLine
+{
+    // Set when the program ends at once with this status: --help and --version print on stdout
+    // (0); an unknown option, an argument or a value no menu offers prints one line on stderr
+    // (2). The other fields then mean nothing.
+    std::optional<int> exitStatus;
+    StartOptions options;
+    // The program's name, then the toolkit's own options (-platform, -style, -name...) in the
+    // form the application object reads ("-platform", "wayland"), whichever of the forms
+    // "-platform wayland", "--platform wayland", "-platform=wayland" and "--platform=wayland"
+    // they were given in.
+    QStringList toolkitArguments;
+};
+
+// Reads the program's arguments (the first is the program's name); prints what --help,
+// --version or a wrong option ask for.
+CommandLine parseCommandLine(const QStringList &arguments);
 
 } // namespace prismora

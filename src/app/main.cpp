@@ -7,6 +7,7 @@
 #include "endsignals.h"
 #include "mainwindow.h"
 #include "prismoraconfig.h"
+#include "toolkitarguments.h"
 
 #include <QApplication>
 
@@ -50,11 +51,13 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     QCoreApplication::setApplicationName(QStringLiteral("prismora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PRISMORA_VERSION));
-    if (const auto status = prismora::answerCommandLine(arguments))
-        return *status;
+    const prismora::CommandLine commandLine = prismora::parseCommandLine(arguments);
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
 
     g_defaultHandler = qInstallMessageHandler(startupMessages);
-    QApplication app(argc, argv);
+    prismora::ToolkitArguments toolkit(commandLine.toolkitArguments);
+    QApplication app(toolkit.count(), toolkit.vector());
     qInstallMessageHandler(g_defaultHandler);
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRISMORA_APP_ID));
@@ -65,6 +68,8 @@ int main(int argc, char *argv[])
                      &prismora::MainWindow::endProgram);
     prismora::MainWindow window;
     prismora::installCommands(window);
+    window.setFullScreenMode(commandLine.options.fullScreen);
     window.Load();
+    prismora::applyStartOptions(window.animation(), commandLine.options);
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include "qtenvironment.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 
 namespace prismora {
@@ -46,6 +47,11 @@ MenuCommands &installCommands(MainWindow &window, std::unique_ptr<Environment> e
     auto *set = new CommandSet(window, std::move(environment));
     installAccessibleEntries();
     buildMenuBar(*window.menuBar(), set->commands());
+    // The entries' shortcuts belong to the window too, so that they work while the menu bar is
+    // hidden (full screen).
+    for (QAction *menu : window.menuBar()->actions())
+        if (menu->menu())
+            window.addActions(menu->menu()->actions());
     new MenuMarks(*window.menuBar(), window.animation(), set);
     auto *keys = new KeyboardCommands(window, set->commands(), set);
     qApp->installEventFilter(keys);

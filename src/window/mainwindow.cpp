@@ -6,6 +6,7 @@
 
 #include "prismoraconfig.h"
 #include "rastersurface.h"
+#include "screenawake.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -25,6 +26,8 @@ constexpr int DesignHeight = 8310;
 constexpr QRect Command2Twips(0, 9000, 75, 195);
 // How long a restart waits for the window manager to show the maximised window.
 constexpr int MaximiseTimeoutMs = 1000;
+// How soon after the step timer stops or starts the screen is let go or kept awake.
+constexpr int AwakeCheckMs = 200;
 
 int twipsToLogical(int twips, const QWidget &widget)
 {
@@ -81,7 +84,29 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
         connect(enter, &QShortcut::activated, m_command2, &QPushButton::click);
     }
 
+    m_leaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_leaveFullScreen->setEnabled(false);
+    connect(m_leaveFullScreen, &QShortcut::activated, this, [this] { setFullScreenMode(false); });
+    m_pointer = new PointerHider(*m_view);
+    keepScreenAwakeWhileWatched();
+
     resizeToDesignSize();
+}
+
+void MainWindow::keepScreenAwakeWhileWatched()
+{
+    m_awake = new ScreenAwake(this);
+    m_awakeCheck.setSingleShot(true);
+    m_awakeCheck.setInterval(AwakeCheckMs);
+    const auto check = [this] {
+        m_awake->setWanted(showsFullScreen() && m_animation->Timer1().isEnabled());
+    };
+    connect(&m_awakeCheck, &QTimer::timeout, this, check);
+    connect(this, &MainWindow::fullScreenShownChanged, this, check);
+    connect(&m_animation->Timer1(), &IntervalTimer::enabledChanged, this, [this] {
+        if (!m_awakeCheck.isActive())
+            m_awakeCheck.start();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -112,9 +137,58 @@ void MainWindow::endProgram()
     QCoreApplication::quit();
 }
 
+void MainWindow::setFullScreenMode(bool on)
+{
+    if (on == m_fullScreen)
+        return;
+    m_fullScreen = on;
+    m_leaveFullScreen->setEnabled(on);
+    m_pointer->setOn(on);
+    if (isVisible()) {
+        m_followSize = true;
+        showMaximisedAndActive();
+    }
+    emit fullScreenShownChanged();
+}
+
+bool MainWindow::showsFullScreen() const
+{
+    return m_fullScreen && isVisible() && !isMinimized() &&
+           windowState().testFlag(Qt::WindowFullScreen);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        emit fullScreenShownChanged();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    emit fullScreenShownChanged();
+}
+
+void MainWindow::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    emit fullScreenShownChanged();
+}
+
+void MainWindow::showMenuBarUnlessFullScreen()
+{
+    if (QWidget *menu = menuWidget())
+        menu->setVisible(!m_fullScreen);
+}
+
 void MainWindow::showMaximisedAndActive()
 {
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    constexpr Qt::WindowStates shapes =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    setWindowState((windowState() & ~shapes) |
+                   (m_fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized));
+    showMenuBarUnlessFullScreen();
     show();
     // An open dialog, message box or menu keeps its place on top and the keyboard focus.
     if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
@@ -132,6 +206,7 @@ void MainWindow::showMaximisedAndActive()
 bool MainWindow::showForRestart()
 {
     const bool sized = !m_waitingForSize && m_view->size() == m_maximisedSize;
+    m_followSize = false;
     if (!sized && !m_waitingForSize) {
         m_waitingForSize = true;
         m_sizeBeforeWait = m_view->size();
@@ -150,6 +225,8 @@ bool MainWindow::showForRestart()
 
 void MainWindow::onViewResized()
 {
+    if (m_followSize && !m_waitingForSize)
+        m_maximisedSize = m_view->size();
     if (m_waitingForSize && m_view->size() != m_sizeBeforeWait && windowHandle() &&
         windowHandle()->isExposed())
         QMetaObject::invokeMethod(this, &MainWindow::sizeArrived, Qt::QueuedConnection);

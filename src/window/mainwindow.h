@@ -7,6 +7,7 @@
 #include "animation.h"
 #include "picture.h"
 #include "pictureview.h"
+#include "pointerhider.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -15,8 +16,11 @@
 #include <memory>
 
 class QPushButton;
+class QShortcut;
 
 namespace prismora {
+
+class ScreenAwake;
 
 // The program's one window: the picture below the menu bar, the three animation timers and the
 // hidden "einde" button that ends the program (also by Enter).
@@ -62,11 +66,30 @@ public:
     // 8880 x 8310 twips.
     void resizeToDesignSize();
 
+    // Full screen: the window covers its whole screen, without frame or menu bar; the pointer
+    // hides while it stands still, Escape turns full screen off, and restarts bring the window
+    // back full screen instead of maximised. Turning it off brings back the maximised window
+    // with its menu bar. Before the window is first shown it only sets how Load shows it.
+    void setFullScreenMode(bool on);
+    bool fullScreenMode() const { return m_fullScreen; }
+    // Whether the window is on screen full screen: the mode is on, the window shown and not
+    // minimised. While it is and the animation runs, the screen is kept awake.
+    bool showsFullScreen() const;
+
+signals:
+    // showsFullScreen() may have changed.
+    void fullScreenShownChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showMaximisedAndActive();
+    void showMenuBarUnlessFullScreen();
+    void keepScreenAwakeWhileWatched();
     bool showForRestart();
     void onViewResized();
     void sizeArrived();
@@ -84,8 +107,19 @@ private:
     bool m_waitingForSize = false;
     QSize m_sizeBeforeWait;
     bool m_exposedBeforeWait = false;
-    // The picture's size the last time a restart found the window maximised.
+    // The picture's size the last time a restart found the window maximised (full screen in
+    // full-screen mode).
     QSize m_maximisedSize;
+    // Set when the mode changed since the last restart: until the next one, the size the
+    // window takes in its new shape is the one a restart expects.
+    bool m_followSize = false;
+    bool m_fullScreen = false;
+    QShortcut *m_leaveFullScreen;
+    PointerHider *m_pointer;
+    ScreenAwake *m_awake;
+    // Looks whether the screen is to be kept awake shortly after the step timer was switched,
+    // rather than at each of its switches, which come with every batch.
+    QTimer m_awakeCheck;
 };
 
 } // namespace prismora

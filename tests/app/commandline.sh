@@ -5,8 +5,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The built program's command line, where no display can be reached: --help and --version answer
-# on stdout and exit 0, wrong options and arguments print one line and a usage hint and exit 2.
-# Then the toolkit's own options pass through (-platform offscreen starts the program without a
+# on stdout and exit 0, wrong options and arguments print one line and a usage hint and exit 2, a
+# value no menu offers one line that names the accepted ones. Then the start options and the
+# toolkit's own options in each of their forms (-platform=offscreen starts the program without a
 # display), and each of SIGTERM, SIGINT and SIGHUP ends it with status 0.
 #
 #   commandline.sh path/to/prismora VERSION
@@ -28,6 +29,15 @@ cases=(
   "-x|2|-|^prismora: Unknown option 'x'|Try 'prismora --help'"
   "picture.png|2|-|^prismora: unexpected argument 'picture.png'|Try 'prismora --help'"
   "-platform|2|-|^prismora: Missing value after '-platform'|Try 'prismora --help'"
+  "--platform|2|-|^prismora: Missing value after '--platform'|Try 'prismora --help'"
+  "--help|0|--speed <10\.\.01> |-"
+  "--help|0|Qt.s own options are accepted too, as -name value, --name value, -name=value or|-"
+  "--speed 11|2|-|^prismora: --speed takes 10, 09, 08, 07, 06, 05, 04, 03, 02 or 01, not '11'\$|one line"
+  "--interval 7|2|-|^prismora: --interval takes 03, 05, 08, 10, 15, 20, 30, 45, 60 or off \(\"sec\" may follow a number\), not '7'\$|one line"
+  "--rapid 0.1|2|-|^prismora: --rapid takes 003, 005, 010, 015, 020, 025, 030, 040, 050 or off|one line"
+  "--complex 55|2|-|^prismora: --complex takes 10, 20, .* or 100, not '55'\$|one line"
+  "--background chartreusey|2|-|^prismora: --background takes white, black, .*not 'chartreusey'\$|one line"
+  "--interval 03 --rapid 003|2|-|^prismora: --interval and --rapid both set the restart period|one line"
 )
 holds() { # FILE PATTERN
   if [ "$2" = - ]; then [ ! -s "$1" ]; else grep -qE -- "$2" "$1"; fi
@@ -40,12 +50,33 @@ for case in "${cases[@]}"; do
   [ "$status" = "$expected" ] || fail "prismora $args: status $status, not $expected"
   holds "$work/out" "$stdout_pattern" || fail "prismora $args: stdout lacks /$stdout_pattern/: $(cat "$work/out")"
   holds "$work/err" "$stderr_pattern" || fail "prismora $args: stderr lacks /$stderr_pattern/: $(cat "$work/err")"
-  if [ -n "$hint" ]; then
+  if [ "$hint" = "one line" ]; then
+    [ "$(wc -l <"$work/err")" = 1 ] || fail "prismora $args: not one line: $(cat "$work/err")"
+  elif [ -n "$hint" ]; then
     [ "$(wc -l <"$work/err")" = 2 ] && [ "$(sed -n 2p "$work/err")" = "$hint for more information." ] ||
       fail "prismora $args: not one line and the usage hint: $(cat "$work/err")"
   fi
 done
-[ "$failures" = 0 ] && echo "ok: --help, --version, unknown options and arguments, without a display"
+[ "$failures" = 0 ] && echo "ok: --help, --version, unknown options, arguments and values, without a display"
+
+# The start options and the toolkit's options in each of their forms: without a display the
+# program starts only if the platform option in its form reaches the toolkit. It runs until
+# SIGTERM ends it with status 0.
+starts=(
+  "--platform=offscreen"
+  "-platform=offscreen --speed 05 --complex 100 --interval 03sec --background navy"
+  "--platform offscreen --rapid OFF --background #1a2b3c -title Hello -name prismora-test"
+  "-platform offscreen -qwindowtitle=Hello --qwindowgeometry=300x200+0+0 --full-screen"
+  "-platform offscreen -f --interval 60SEC --background=Black --reverse -style=fusion"
+)
+for args in "${starts[@]}"; do
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  "${nodisplay[@]}" HOME="$work" timeout --preserve-status -s TERM 3 "$program" $args \
+    >"$work/log" 2>&1
+  status=$?
+  [ "$status" = 0 ] || fail "prismora $args: status $status, not running until SIGTERM: $(cat "$work/log")"
+  [ "$status" = 0 ] && echo "ok: prismora $args"
+done
 
 # The handlers are in place once the process catches the signal (its SigCgt mask in /proc).
 catches() {

@@ -7,7 +7,7 @@
 # The built program on Wayland: weston's headless backend as the compositor, its screenshooter
 # reading what is on the output. The program starts natively (no X server is reachable), fills
 # the output maximised with the menu bar above the picture, draws a rosette and ends with status
-# 0 on SIGTERM.
+# 0 on SIGTERM; started with --full-screen, the picture covers the whole output.
 #
 #   weston.sh path/to/prismora
 set -uo pipefail
@@ -57,10 +57,14 @@ pids+=($!)
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.log"; fail "weston did not start"; }
 
-env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland HOME="$work" \
-  "$program" >"$work/prismora.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+# Starts the program with the arguments given.
+start_program() {
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland HOME="$work" \
+    "$program" "$@" >"$work/prismora.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+}
+start_program
 
 screenshot() {
   rm -f "$work"/wayland-screenshot-*.png
@@ -85,19 +89,22 @@ centre_colours() {
   convert "$work/shot.png" -crop 300x300+362+200 +repage -format '%k' info:
 }
 
-# The window covers the whole output (maximised) and a rosette grows in its middle.
-up=
-for _ in $(seq 150); do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
-  if screenshot && [ "$(background_pixels)" = 0 ] && [ "$(centre_colours)" -ge 8 ]; then
-    up=1
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$up" ] || fail "no maximised window with a rosette after 15 s ($(background_pixels 2>/dev/null) \
-background pixels, $(centre_colours 2>/dev/null) colours in the middle)"
-echo "ok: the window fills the output and a rosette grows ($(centre_colours) colours in the middle)"
+# Waits until the window covers the whole output and a rosette grows in its middle.
+expect_output_covered() {
+  local up=
+  for _ in $(seq 150); do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
+    if screenshot && [ "$(background_pixels)" = 0 ] && [ "$(centre_colours)" -ge 8 ]; then
+      up=1
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$up" ] || fail "$1: the output is not covered with a rosette after 15 s \
+($(background_pixels 2>/dev/null) background pixels, $(centre_colours 2>/dev/null) colours in the middle)"
+  echo "ok: $1: the window fills the output and a rosette grows ($(centre_colours) colours in the middle)"
+}
+expect_output_covered "maximised"
 
 # Between the title bar and the picture lies the menu bar: its entries' captions are dark text
 # on the bar's light grey, right of the window icon.
@@ -111,15 +118,26 @@ echo "ok: the menu bar lies above the picture, which starts at row $top"
 grep -qi 'xcb\|could not connect to display' "$work/prismora.log" &&
   fail "the program did not run on Wayland"
 
-kill -TERM "$program_pid"
-status=running
-for _ in $(seq 100); do
-  if ! kill -0 "$program_pid" 2>/dev/null; then
-    wait "$program_pid"
-    status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ "$status" = 0 ] || fail "after SIGTERM the program's status is '$status'"
-echo "ok: SIGTERM ends the program with status 0"
+expect_end_by_sigterm() {
+  local status=running
+  kill -TERM "$program_pid"
+  for _ in $(seq 100); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      wait "$program_pid"
+      status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$status" = 0 ] || fail "after SIGTERM the program's status is '$status'"
+  echo "ok: SIGTERM ends the program with status 0"
+}
+expect_end_by_sigterm
+
+# Full screen: the picture reaches the output's top edge, with no title bar or menu bar.
+start_program --full-screen
+expect_output_covered "--full-screen"
+top=$(picture_top)
+[ "$top" = 0 ] || fail "full screen, the picture starts at row $top, not at the top"
+echo "ok: full screen, the picture starts at the top of the output"
+expect_end_by_sigterm

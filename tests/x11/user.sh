@@ -19,12 +19,14 @@ fail() {
 }
 
 # Starts the program with a home of its own and waits until its window has the focus. The
-# program's environment also gets the NAME=value settings in the array program_env.
+# program's environment also gets the NAME=value settings in the array program_env, its command
+# line the arguments in the array program_args.
 program_env=()
+program_args=()
 start_program() {
   mkdir -p "$WORK_DIR/home"
   env HOME="$WORK_DIR/home" XDG_CONFIG_HOME="$WORK_DIR/home/.config" "${program_env[@]}" \
-    "$program" >"$WORK_DIR/prismora.log" 2>&1 &
+    "$program" "${program_args[@]}" >"$WORK_DIR/prismora.log" 2>&1 &
   program_pid=$!
   X_PIDS+=("$program_pid")
   wait_for 150 xdotool search --onlyvisible --name "^$caption\$" || fail "no program window"

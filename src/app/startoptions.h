@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "surface.h"
+
+#include <optional>
+
+namespace prismora {
+
+class Animation;
+
+// What the start options ask for, each as the matching menu entry sets it. An option that was
+// not given is unset and leaves the program as it starts.
+struct StartOptions
+{
+    // The periods in milliseconds of the chosen Speed, Complex, Interval and Rapid entries;
+    // for interval and rapid, 0 stands for their OFF entry.
+    std::optional<int> speed;
+    std::optional<int> complex;
+    std::optional<int> interval;
+    std::optional<int> rapid;
+    // The chosen background: White, Black or any other colour.
+    std::optional<Colour> background;
+    // The window covers its whole screen, without frame or menu bar.
+    bool fullScreen = false;
+};
+
+// Sets the timers and background of `animation` as the Speed, Complex, Interval, Rapid and
+// BackGround entries would, chosen in that order right after the start. fullScreen is the
+// window's business and is not looked at here.
+void applyStartOptions(Animation &animation, const StartOptions &options);
+
+} // namespace prismora

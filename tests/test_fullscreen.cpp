@@ -1,0 +1,150 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Full screen on the headless platform: restarts keep it, Escape leaves it, the menus'
+// shortcuts work with the menu bar hidden, and the pointer hides while it stands still.
+
+#include "commandsfixture.h"
+#include "menutable.h"
+
+#include <QTest>
+
+using namespace prismora;
+
+namespace {
+
+// A window with its menus and keys, started full screen or in its maximised window.
+struct Shown : CommandsFixture
+{
+    explicit Shown(bool fullScreen)
+    {
+        window.setFullScreenMode(fullScreen);
+        window.Load();
+    }
+
+    bool started()
+    {
+        return QTest::qWaitForWindowExposed(&window) &&
+               QTest::qWaitFor([this] { return !window.startPending(); });
+    }
+
+    // What the user sees of the timers and the background.
+    QString state()
+    {
+        QString text;
+        for (IntervalTimer *timer :
+             {&animation().Timer1(), &animation().Timer2(), &animation().Timer3()})
+            text += QStringLiteral("%1/%2 ").arg(timer->isEnabled()).arg(timer->interval());
+        return text + QString::number(picture().backColour(), 16);
+    }
+};
+
+bool isFullScreen(MainWindow &window)
+{
+    return window.windowState().testFlag(Qt::WindowFullScreen) && !window.menuBar()->isVisible();
+}
+
+} // namespace
+
+class TestFullScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void restartsKeepItAndEscapeLeavesIt();
+    void escapeInTheWindowPauses();
+    void shortcutsWorkWithTheMenuBarHidden_data();
+    void shortcutsWorkWithTheMenuBarHidden();
+    void pointerHidesWhileStill();
+};
+
+void TestFullScreen::restartsKeepItAndEscapeLeavesIt()
+{
+    Shown shown(true);
+    QVERIFY(shown.started());
+    QVERIFY(isFullScreen(shown.window));
+    QVERIFY(shown.window.showsFullScreen());
+    shown.action(QStringLiteral("o5"))->trigger(); // Reset
+    QVERIFY(QTest::qWaitFor([&] { return !shown.window.startPending(); }));
+    QVERIFY(isFullScreen(shown.window));
+
+    QTest::keyClick(&shown.window, Qt::Key_Escape);
+    QVERIFY(!shown.window.fullScreenMode());
+    QTRY_VERIFY(shown.window.windowState().testFlag(Qt::WindowMaximized));
+    QVERIFY(!shown.window.windowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(shown.window.menuBar()->isVisible());
+    QVERIFY(!shown.window.showsFullScreen());
+    QVERIFY(shown.animation().Timer1().isEnabled()); // leaving is not a pause
+
+    // The next restart brings back the maximised window, not full screen.
+    shown.action(QStringLiteral("o5"))->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !shown.window.startPending(); }));
+    QVERIFY(shown.window.windowState().testFlag(Qt::WindowMaximized));
+    QVERIFY(shown.window.menuBar()->isVisible());
+}
+
+void TestFullScreen::escapeInTheWindowPauses()
+{
+    Shown shown(false);
+    QVERIFY(shown.started());
+    QTest::keyClick(&shown.window, Qt::Key_Escape);
+    QVERIFY(!shown.animation().Timer1().isEnabled());
+    QVERIFY(shown.window.windowState().testFlag(Qt::WindowMaximized));
+}
+
+// Each shortcut of the menus, pressed full screen, does what it does in the window.
+void TestFullScreen::shortcutsWorkWithTheMenuBarHidden_data()
+{
+    QTest::addColumn<QKeySequence>("shortcut");
+    for (const Menu &menu : menuTable())
+        for (const MenuEntry &entry : menu.entries)
+            if (!entry.shortcut.isEmpty())
+                QTest::addRow("%s %s", qPrintable(entry.objectName),
+                              qPrintable(entry.shortcut.toString()))
+                    << entry.shortcut;
+}
+
+void TestFullScreen::shortcutsWorkWithTheMenuBarHidden()
+{
+    QFETCH(QKeySequence, shortcut);
+    Shown fullScreen(true);
+    Shown window(false);
+    QVERIFY(fullScreen.started());
+    QVERIFY(window.started());
+    for (Shown *shown : {&fullScreen, &window}) {
+        // Paused with a background neither White nor Black sets, so that every entry shows.
+        shown->animation().Timer1().setEnabled(false);
+        shown->animation().setBackColour(0x123456);
+        shown->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown->window));
+        QTest::keySequence(&shown->window, shortcut);
+        QVERIFY(QTest::qWaitFor([&] { return !shown->window.startPending(); }));
+    }
+    QVERIFY(!fullScreen.window.menuBar()->isVisible());
+    QCOMPARE(fullScreen.state(), window.state());
+    QCOMPARE(fullScreen.environment->colourInitials.size(),
+             window.environment->colourInitials.size());
+}
+
+void TestFullScreen::pointerHidesWhileStill()
+{
+    Shown shown(true);
+    QVERIFY(shown.started());
+    PictureView &view = shown.window.view();
+    QTRY_COMPARE_WITH_TIMEOUT(view.cursor().shape(), Qt::BlankCursor,
+                              PointerHider::HideAfterMs + 1000);
+    QTest::mouseMove(&view, QPoint(10, 10));
+    QTest::mouseMove(&view, QPoint(30, 20));
+    QTRY_COMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(view.cursor().shape(), Qt::BlankCursor,
+                              PointerHider::HideAfterMs + 1000);
+
+    // In the window the pointer stays, however long it stands still.
+    QTest::keyClick(&shown.window, Qt::Key_Escape);
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    QTest::qWait(PointerHider::HideAfterMs + 500);
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+}
+
+QTEST_MAIN(TestFullScreen)
+#include "test_fullscreen.moc"

@@ -1,0 +1,183 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "commandline.h"
+#include "commandsfixture.h"
+#include "menutable.h"
+#include "startoptions.h"
+
+#include <QColor>
+#include <QTest>
+
+using namespace prismora;
+
+namespace {
+
+QStringList words(const QString &line)
+{
+    return QStringList{QStringLiteral("prismora")} +
+           line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// What a timer looks like to the user: switched on or off, and its period.
+QString timers(Animation &animation)
+{
+    QString text;
+    for (IntervalTimer *timer : {&animation.Timer1(), &animation.Timer2(), &animation.Timer3()})
+        text += QStringLiteral("%1/%2 ").arg(timer->isEnabled()).arg(timer->interval());
+    return text;
+}
+
+} // namespace
+
+class TestStartOptions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsOptionsAndToolkitForms_data();
+    void readsOptionsAndToolkitForms();
+    void refusesWhatNoMenuOffers_data();
+    void refusesWhatNoMenuOffers();
+    void setsWhatTheMenuEntrySets_data();
+    void setsWhatTheMenuEntrySets();
+    void setsTheBackgroundColour();
+};
+
+void TestStartOptions::readsOptionsAndToolkitForms_data()
+{
+    QTest::addColumn<QString>("arguments");
+    // speed, complex, interval, rapid, background (-1: not given), full screen
+    QTest::addColumn<QList<qint64>>("options");
+    QTest::addColumn<QStringList>("toolkit");
+    const QList<qint64> none{-1, -1, -1, -1, -1, 0};
+    QTest::newRow("nothing") << "" << none << QStringList{};
+    QTest::newRow("speed") << "--speed 01" << QList<qint64>{500, -1, -1, -1, -1, 0}
+                           << QStringList{};
+    QTest::newRow("single dash") << "-complex 100 -full-screen"
+                                 << QList<qint64>{-1, 10, -1, -1, -1, 1} << QStringList{};
+    QTest::newRow("seconds in any case")
+        << "--interval 03SEC -f" << QList<qint64>{-1, -1, 3000, -1, -1, 1} << QStringList{};
+    QTest::newRow("seconds left out")
+        << "--rapid=050" << QList<qint64>{-1, -1, -1, 1600, -1, 0} << QStringList{};
+    QTest::newRow("off") << "--interval Off" << QList<qint64>{-1, -1, 0, -1, -1, 0}
+                         << QStringList{};
+    QTest::newRow("white") << "--background WHITE" << QList<qint64>{-1, -1, -1, -1, White, 0}
+                           << QStringList{};
+    QTest::newRow("hex colour") << "--background #1a2B3c"
+                                << QList<qint64>{-1, -1, -1, -1, fromRgb(qRgb(0x1a, 0x2b, 0x3c)), 0}
+                                << QStringList{};
+    QTest::newRow("platform") << "-platform offscreen" << none
+                              << QStringList{"-platform", "offscreen"};
+    QTest::newRow("platform, double dash")
+        << "--platform offscreen" << none << QStringList{"-platform", "offscreen"};
+    QTest::newRow("platform with =")
+        << "--platform=offscreen" << none << QStringList{"-platform", "offscreen"};
+    QTest::newRow("geometry and title with =")
+        << "-qwindowgeometry=300x200+0+0 -qwindowtitle=Hello" << none
+        << QStringList{"-qwindowgeometry", "300x200+0+0", "-qwindowtitle", "Hello"};
+    QTest::newRow("value with = and spaces kept whole")
+        << "-qwindowtitle=a=b" << none << QStringList{"-qwindowtitle", "a=b"};
+    QTest::newRow("X11's name and title, flags")
+        << "-name rosettes --title=Show --reverse -sync --speed 10"
+        << QList<qint64>{1, -1, -1, -1, -1, 0}
+        << QStringList{"-name", "rosettes", "-title", "Show", "-reverse", "-sync"};
+}
+
+void TestStartOptions::readsOptionsAndToolkitForms()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QList<qint64>, options);
+    QFETCH(QStringList, toolkit);
+    const CommandLine line = parseCommandLine(words(arguments));
+    QVERIFY(!line.exitStatus);
+    const auto value = [](const auto &field) { return field ? qint64(*field) : qint64(-1); };
+    const StartOptions &got = line.options;
+    QCOMPARE((QList<qint64>{value(got.speed), value(got.complex), value(got.interval),
+                            value(got.rapid), value(got.background), got.fullScreen}),
+             options);
+    QCOMPARE(line.toolkitArguments, QStringList{"prismora"} + toolkit);
+}
+
+void TestStartOptions::refusesWhatNoMenuOffers_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::newRow("speed out of range") << "--speed 11";
+    QTest::newRow("speed without its leading zero") << "--speed 1";
+    QTest::newRow("speed takes no seconds") << "--speed 10sec";
+    QTest::newRow("complex between entries") << "--complex 55";
+    QTest::newRow("interval not offered") << "--interval 07";
+    QTest::newRow("rapid in the interval's spelling") << "--rapid 0.1";
+    QTest::newRow("restart set twice") << "--interval 03 --rapid 003";
+    QTest::newRow("short hex colour") << "--background #abc";
+    QTest::newRow("no such colour") << "--background mauvish";
+    QTest::newRow("transparent") << "--background transparent";
+    QTest::newRow("missing value") << "--speed";
+    QTest::newRow("toolkit option without value") << "-platform";
+    QTest::newRow("toolkit flag given a value") << "--reverse=yes";
+}
+
+void TestStartOptions::refusesWhatNoMenuOffers()
+{
+    QFETCH(QString, arguments);
+    QCOMPARE(parseCommandLine(words(arguments)).exitStatus, std::optional<int>(2));
+}
+
+// Every numbered and OFF entry of the four timed menus and the White and Black entries: the
+// option named after its caption leaves the timers and the background as the entry does.
+void TestStartOptions::setsWhatTheMenuEntrySets_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("entry");
+    const QList<std::pair<QString, QString>> menus{
+        {"s0", "--speed"}, {"c0", "--complex"}, {"i0", "--interval"}, {"ar0", "--rapid"}};
+    for (const Menu &menu : menuTable())
+        for (const auto &[name, option] : menus)
+            if (menu.objectName == name)
+                for (const MenuEntry &entry : menu.entries)
+                    QTest::addRow("%s %s", qPrintable(option), qPrintable(entry.caption))
+                        << QStringLiteral("%1 %2").arg(option, entry.caption) << entry.objectName;
+    QTest::newRow("white") << "--background white"
+                           << "cl1";
+    QTest::newRow("black") << "--background Black"
+                           << "cl2";
+}
+
+void TestStartOptions::setsWhatTheMenuEntrySets()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, entry);
+    const CommandLine line = parseCommandLine(words(option));
+    QVERIFY(!line.exitStatus);
+    for (auto start : {CommandsFixture::Start::Running, CommandsFixture::Start::Frozen}) {
+        CommandsFixture byMenu;
+        CommandsFixture byOption;
+        byMenu.setState(start);
+        byOption.setState(start);
+        // A background that neither entry sets, so that White and Black show.
+        byMenu.animation().setBackColour(0x123456);
+        byOption.animation().setBackColour(0x123456);
+        QAction *action = byMenu.action(entry);
+        QVERIFY(action);
+        action->trigger();
+        applyStartOptions(byOption.animation(), line.options);
+        QCOMPARE(timers(byOption.animation()), timers(byMenu.animation()));
+        QCOMPARE(byOption.picture().backColour(), byMenu.picture().backColour());
+    }
+}
+
+void TestStartOptions::setsTheBackgroundColour()
+{
+    for (const QString &colour : {QStringLiteral("navy"), QStringLiteral("#1A2B3C")}) {
+        const CommandLine line = parseCommandLine(words(QStringLiteral("--background ") + colour));
+        QVERIFY(!line.exitStatus);
+        CommandsFixture fixture;
+        fixture.setRunning();
+        applyStartOptions(fixture.animation(), line.options);
+        QCOMPARE(toRgb(fixture.picture().backColour()), QColor::fromString(colour).rgb());
+        QCOMPARE(timers(fixture.animation()), QStringLiteral("1/1 1/30000 1/0 "));
+    }
+}
+
+QTEST_MAIN(TestStartOptions)
+#include "test_startoptions.moc"
