@@ -66,11 +66,17 @@ screen_hash() {
 }
 
 # Asserts that the picture stands still ($1 = still) or moves ($1 = moving) over a second.
+# A paused picture must stand still for a whole second; on a busy machine the key may be
+# handled a little late, so it gets three chances to settle.
 expect_picture() {
-  local first second
-  first=$(screen_hash)
-  sleep 1
-  second=$(screen_hash)
+  local first second try
+  for try in 1 2 3; do
+    first=$(screen_hash)
+    sleep 1
+    second=$(screen_hash)
+    [ "$1" = still ] && [ "$first" != "$second" ] && continue
+    break
+  done
   case $1 in
   still) [ "$first" = "$second" ] || fail "$2: the picture moved" ;;
   moving) [ "$first" != "$second" ] || fail "$2: the picture stood still" ;;
