@@ -46,7 +46,7 @@ std::optional<SaveChoice> QtEnvironment::chooseSaveFile(const SaveRequest &reque
     restoreFocus();
     if (!accepted)
         return std::nullopt;
-    return SaveChoice{dialog.selectedFiles().first(), dialog.chosenType()};
+    return SaveChoice{dialog.chosenPath(), dialog.chosenType()};
 }
 
 std::optional<Colour> QtEnvironment::chooseColour(Colour initial)
