@@ -5,6 +5,7 @@
 #include "picturewriter.h"
 
 #include "atomicfile.h"
+#include "bytepixels.h"
 #include "gifencoder.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ constexpr int TiffLzwCompression = 1;
 // JPEG in full colour resolution (4:4:4): thin coloured lines keep their colour.
 std::optional<QString> encodeJpeg(const QImage &image, QIODevice &device)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb = bytePixels(image, false);
     const std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
     if (!compressor)
         return QString::fromUtf8(tjGetErrorStr2(nullptr));
@@ -65,7 +66,7 @@ std::optional<QString> encodeWithQt(const QImage &image, QIODevice &device, Pict
     if (!writer.canWrite())
         return QStringLiteral("This system cannot write %1 files (%2).")
             .arg(QString::fromLatin1(names.value(format)).toUpper(), writer.errorString());
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
+    if (!writer.write(bytePixels(image, false)))
         return writer.errorString();
     return std::nullopt;
 }
