@@ -26,11 +26,16 @@ LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --timeout 900 --label-exclude long "$@"
 
-# Only the tests whose threads share the picture are built here, to keep the run short.
-tsan_tests=(test_drawingthread test_window test_bandpool test_framecopy)
+# Only the tests whose threads share the picture are built here, to keep the run short: the
+# threads themselves, and the window driven through its menus, keys and dialogs as a user does
+# (test_menucommands, and test_commandsequences over shorter random runs), where every command
+# that changes the picture meets the drawing thread, and saves meet the saver's thread.
+tsan_tests=(test_drawingthread test_window test_bandpool test_framecopy test_menucommands
+  test_commandsequences)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMORA_SANITIZE_THREAD=ON \
   -DPRISMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan --target "${tsan_tests[@]}"
-TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:halt_on_error=1:exitcode=66 \
+PRISMORA_MODEL_STEPS=200 \
+TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:exitcode=66 \
   ctest --test-dir build-tsan --output-on-failure --timeout 900 \
     -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" "$@"

@@ -3,13 +3,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Batches drawn on a thread of their own: the handing over, its bounded backlog, and the
-// picture that a scripted run of batches, clears, background colours, resizes and snapshots
-// leaves, pixel for pixel against the window drawing on its own thread.
+// picture that a scripted run of batches, menu entries, background colours, resizes and
+// snapshots leaves, pixel for pixel against the window drawing on its own thread.
 
+#include "commands.h"
 #include "drawingthread.h"
 #include "mainwindow.h"
 #include "rastersurface.h"
+#include "scriptedenvironment.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QTest>
 
 #include <atomic>
@@ -18,6 +22,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 using namespace prismora;
 
@@ -86,9 +94,31 @@ std::unique_ptr<MainWindow> scriptedWindow(MainWindow::Drawing drawing)
                                         drawing);
 }
 
-// One step of a script on a window; a snapshot is returned for the steps that take one.
-QImage runStep(MainWindow &window, const QString &step)
+// A window with its menus, whose dialogs answer from a script.
+struct MenuWindow
 {
+    std::unique_ptr<MainWindow> window;
+    ScriptedEnvironment *environment = nullptr;
+
+    explicit MenuWindow(MainWindow::Drawing drawing) : window(scriptedWindow(drawing))
+    {
+        auto scripted = std::make_unique<ScriptedEnvironment>();
+        environment = scripted.get();
+        installCommands(*window, std::move(scripted));
+    }
+
+    void trigger(const QString &objectName)
+    {
+        for (QAction *entry : window->menuBar()->findChildren<QAction *>(objectName))
+            if (!entry->menu())
+                entry->trigger();
+    }
+};
+
+// One step of a script on a window; a snapshot is returned for the steps that take one.
+QImage runStep(MenuWindow &menus, const QString &step)
+{
+    MainWindow &window = *menus.window;
     const QChar kind = step.at(0);
     const QString argument = step.mid(2);
     if (kind == 'B') { // batches
@@ -96,8 +126,11 @@ QImage runStep(MainWindow &window, const QString &step)
             window.animation().DrawFigures();
     } else if (kind == 'N') { // the clear timer: the next batch clears and starts anew
         window.animation().figure().NewFigure = true;
-    } else if (kind == 'C') { // a background colour, as the menus set it
-        window.picture().setBackColour(Colour(argument.toUInt(nullptr, 16)));
+    } else if (kind == 'C') { // BackGround > Color, answered with a colour
+        menus.environment->colourAnswers.push_back(Colour(argument.toUInt(nullptr, 16)));
+        menus.trigger(QStringLiteral("cl3"));
+    } else if (kind == 'M') { // a menu entry by its object name
+        menus.trigger(argument);
     } else if (kind == 'R') { // the window resized
         const QStringList size = argument.split('x');
         window.view().resize(size.value(0).toInt(), size.value(1).toInt());
@@ -107,6 +140,43 @@ QImage runStep(MainWindow &window, const QString &step)
     }
     return {};
 }
+
+// Keeps the calling thread, and the threads it starts meanwhile, on one core: a thread that
+// hands work over is then preempted by the one it woke, the order in which a missing wait for
+// the drawing thread shows every time.
+class OneCore
+{
+public:
+    OneCore()
+    {
+#ifdef __linux__
+        m_pinned = sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE && m_pinned; ++cpu)
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        m_pinned = m_pinned && sched_setaffinity(0, sizeof one, &one) == 0;
+#endif
+    }
+    ~OneCore()
+    {
+#ifdef __linux__
+        if (m_pinned)
+            sched_setaffinity(0, sizeof m_before, &m_before);
+#endif
+    }
+    OneCore(const OneCore &) = delete;
+    OneCore &operator=(const OneCore &) = delete;
+
+private:
+#ifdef __linux__
+    cpu_set_t m_before{};
+    bool m_pinned = false;
+#endif
+};
 
 } // namespace
 
@@ -181,9 +251,13 @@ void TestDrawingThread::backlogIsBounded()
 void TestDrawingThread::scriptMatchesTheWindowThread_data()
 {
     QTest::addColumn<QString>("script");
-    // B n: n batches; N: new figure; C rrggbb: background colour; R wxh: resize; S: snapshot.
+    // B n: n batches; N: new figure; C rrggbb: BackGround > Color; M name: the menu entry of
+    // that object name; R wxh: resize; S: snapshot.
     QTest::newRow("batches then a background colour")
         << "R 640x480 N B 6 C 102030 B 3 S B 5 C ffffff S";
+    // Black, White, Clear of both menus: each erases what the batches before it drew.
+    QTest::newRow("batches then the menus' background entries")
+        << "R 1920x1080 N B 8 M cl2 S B 8 M cl1 S B 8 M cl4 S B 8 M o6 S B 4 M cl2 B 2 M cl1 S";
     QTest::newRow("new figures between batches") << "R 500x400 N B 4 N B 1 S B 4 N B 2 S";
     QTest::newRow("snapshots at every step") << "R 400x300 N B 1 S B 1 S N B 1 S C 000000 S B 1 S";
     QTest::newRow("resizes while drawing")
@@ -194,22 +268,23 @@ void TestDrawingThread::scriptMatchesTheWindowThread_data()
 void TestDrawingThread::scriptMatchesTheWindowThread()
 {
     QFETCH(QString, script);
-    const auto threaded = scriptedWindow(MainWindow::Drawing::OwnThread);
-    const auto direct = scriptedWindow(MainWindow::Drawing::WindowThread);
+    const OneCore pinned; // before the drawing thread starts, which keeps to the same core
+    MenuWindow threaded(MainWindow::Drawing::OwnThread);
+    MenuWindow direct(MainWindow::Drawing::WindowThread);
     const QStringList steps = script.split(' ');
     int snapshots = 0;
     for (int i = 0; i < steps.size(); ++i) {
         QString step = steps[i];
         if (i + 1 < steps.size() && !steps[i + 1].at(0).isLetter())
             step += ' ' + steps[++i];
-        const QImage fromThread = runStep(*threaded, step);
-        const QImage fromWindow = runStep(*direct, step);
+        const QImage fromThread = runStep(threaded, step);
+        const QImage fromWindow = runStep(direct, step);
         QVERIFY2(fromThread == fromWindow, qPrintable(QString("step %1 (%2)").arg(i).arg(step)));
         snapshots += !fromThread.isNull();
     }
     QVERIFY(snapshots > 0);
-    QCOMPARE(threaded->picture().image(), direct->picture().image());
-    QCOMPARE(threaded->picture().dirty(), direct->picture().dirty());
+    QCOMPARE(threaded.window->picture().image(), direct.window->picture().image());
+    QCOMPARE(threaded.window->picture().dirty(), direct.window->picture().dirty());
 }
 
 void TestDrawingThread::animatingWindowMatchesTheWindowThread()

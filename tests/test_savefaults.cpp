@@ -6,19 +6,27 @@
 #include "commandsfixture.h"
 #include "filefaults.h"
 #include "picturefiles.h"
+#include "picturesavedialog.h"
 #include "picturesaver.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace prismora;
@@ -35,6 +43,10 @@ class SaveFaultsTest : public QObject
 private slots:
     void awkwardTargets_data();
     void awkwardTargets();
+    void targetsThatAreNotFiles_data();
+    void targetsThatAreNotFiles();
+    void dialogKeepsTheNameOfAPipeOrDevice_data();
+    void dialogKeepsTheNameOfAPipeOrDevice();
     void veryLargePicture_data();
     void veryLargePicture();
     void injectedFaults_data();
@@ -81,6 +93,71 @@ void compareDecoded(const QString &path, const QImage &picture)
     }
 }
 
+// A pipe, a socket or a device at a path in the sandbox, with what is needed to take it down:
+// a reader of the pipe that is let go, a listening socket that is closed.
+class SpecialFile
+{
+public:
+    SpecialFile(const QString &kind, const QString &path) : m_path(path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (kind.startsWith("pipe")) {
+            m_made = mkfifo(name.constData(), 0600) == 0;
+            // A reader that takes 100 bytes and ends; it waits in its open until a writer
+            // opens the pipe.
+            if (kind.contains("reader"))
+                m_reader.start(QStringLiteral("head"), {QStringLiteral("-c"), "100", path});
+        } else if (kind == "socket") {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+            m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            m_made =
+                m_socket >= 0 &&
+                ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                ::listen(m_socket, 1) == 0;
+        } else {
+            m_made = QFileInfo::exists(path);
+        }
+    }
+    ~SpecialFile()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        if (m_reader.state() != QProcess::NotRunning) {
+            letReaderGo();
+            m_reader.waitForFinished(5000);
+        }
+    }
+    SpecialFile(const SpecialFile &) = delete;
+    SpecialFile &operator=(const SpecialFile &) = delete;
+
+    bool made() const { return m_made; }
+    // What the reader of the pipe received, once it has been let go.
+    QByteArray received()
+    {
+        if (m_reader.state() == QProcess::NotRunning && m_reader.program().isEmpty())
+            return {};
+        letReaderGo();
+        m_reader.waitForFinished(5000);
+        return m_reader.readAllStandardOutput();
+    }
+
+private:
+    // Opens the pipe for writing and closes it at once: the reader sees its end.
+    void letReaderGo()
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    QString m_path;
+    QProcess m_reader;
+    int m_socket = -1;
+    bool m_made = false;
+};
+
 } // namespace
 
 void SaveFaultsTest::awkwardTargets_data()
@@ -104,7 +181,7 @@ void SaveFaultsTest::awkwardTargets_data()
     QTest::newRow("onto a file link") << "shot.gif" << 0 << "real.gif"
                                       << "";
     QTest::newRow("pipe that nothing reads") << "pipe.png" << 4 << ""
-                                             << "Nothing is reading";
+                                             << "This is a pipe";
     QTest::newRow("read-only file") << "kept.bmp" << 0 << ""
                                     << "read-only";
     QTest::newRow("read-only file behind a link") << "ro-link.png" << 0 << ""
@@ -174,6 +251,119 @@ void SaveFaultsTest::awkwardTargets()
                          .permissions() &
                      (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
+}
+
+void SaveFaultsTest::targetsThatAreNotFiles_data()
+{
+    QTest::addColumn<QString>("kind");   // of the special file made at the chosen name
+    QTest::addColumn<QString>("chosen"); // in the sandbox folder, or absolute
+    QTest::addColumn<int>("filter");     // Bmp, Gif, Jpeg, TIFF, Png
+    QTest::addColumn<QString>("named");  // what the message calls it
+
+    QTest::newRow("pipe whose reader ends after 100 bytes") << "pipe with a reader"
+                                                            << "p.png" << 4 << "pipe";
+    QTest::newRow("pipe that nothing reads") << "pipe"
+                                             << "p.bmp" << 0 << "pipe";
+    QTest::newRow("pipe named without extension") << "pipe with a reader"
+                                                  << "mypipe" << 4 << "pipe";
+    QTest::newRow("listening socket") << "socket"
+                                      << "s.png" << 4 << "socket";
+    QTest::newRow("full device") << "device"
+                                 << "/dev/full" << 0 << "device";
+    QTest::newRow("device named without extension") << "device"
+                                                    << "/dev/null" << 4 << "device";
+}
+
+void SaveFaultsTest::targetsThatAreNotFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, chosen);
+    QFETCH(int, filter);
+    QFETCH(QString, named);
+    QTemporaryDir sandbox;
+    QDir folder(sandbox.path());
+    const QString path = folder.filePath(chosen);
+    SpecialFile target(kind, path);
+    if (!target.made())
+        QSKIP(qPrintable("no " + kind + " could be made at " + path));
+    const DiskState before = DiskState::of(folder.path());
+
+    CommandsFixture fixture;
+    fixture.window.picture().resize(QSize(120, 90));
+    fixture.setRunning();
+    fixture.environment->saveAnswers = {SaveChoice{path, filter}};
+    fixture.action("o3")->trigger();
+    QVERIFY(fixture.waitForSaves(10000)); // refused at once, not held by the pipe
+
+    // Refused with a message that says what the target is; nothing written into it, nothing
+    // made beside it.
+    const auto &messages = fixture.environment->messages;
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains("This is a " + named + ", not a file"),
+             qPrintable(messages[0].text));
+    QCOMPARE(target.received(), QByteArray());
+    QCOMPARE(DiskState::of(folder.path()).names, before.names);
+    QVERIFY(!QFileInfo::exists(path + '.' + suffixFor(PictureFormat(filter))));
+    QCOMPARE(specialFileKind(path), std::optional<QString>(named));
+
+    // The program goes on: the next save, to a file, is written.
+    const QImage picture = fixture.window.picture().snapshot();
+    fixture.environment->saveAnswers = {SaveChoice{folder.filePath("after.png"), 4}};
+    fixture.action("o3")->trigger();
+    QVERIFY(fixture.waitForSaves());
+    QCOMPARE(messages.size(), 1);
+    compareDecoded(folder.filePath("after.png"), picture);
+}
+
+void SaveFaultsTest::dialogKeepsTheNameOfAPipeOrDevice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed"); // in the sandbox folder, or absolute
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("pipe") << "pipe"
+                          << "mypipe"
+                          << "mypipe";
+    QTest::newRow("device") << "device"
+                            << "/dev/full"
+                            << "/dev/full";
+    // A name typed with the extension is the new file, even beside a pipe of the bare name.
+    QTest::newRow("extension typed beside a pipe") << "pipe"
+                                                   << "mypipe.png"
+                                                   << "mypipe.png";
+}
+
+void SaveFaultsTest::dialogKeepsTheNameOfAPipeOrDevice()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir sandbox;
+    QDir folder(sandbox.path());
+    const SpecialFile target(kind, folder.filePath(typed.section('.', 0, 0)));
+    QVERIFY(target.made());
+
+    PictureSaveDialog dialog(nullptr, folder.path(),
+                             parseFileFilter(QString::fromLatin1(SavePictureFilter)));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.start(4, QString()); // Png
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(field);
+    field->setText(typed);
+    QCOMPARE(dialog.chosenPath(), folder.filePath(chosen));
+    if (chosen.endsWith(".png"))
+        return;
+
+    // Accepting explains, and the dialog stays open for another name.
+    QString explained;
+    QTimer::singleShot(0, [&explained] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            explained = box->text();
+            box->accept();
+        }
+    });
+    dialog.accept();
+    QVERIFY2(explained.contains("This is a " + kind + ", not a file"), qPrintable(explained));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
 void SaveFaultsTest::veryLargePicture_data()

@@ -450,7 +450,7 @@ void SavePictureTest::failedSave_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing folder") << "missing/shot.png" << false << "";
     QTest::newRow("file as folder") << "plain.txt/shot.png" << false << "";
-    QTest::newRow("full device") << "/dev/full" << false << "No space left on device";
+    QTest::newRow("full device") << "/dev/full" << false << "This is a device, not a file";
     QTest::newRow("unwritable folder") << "locked/shot.bmp" << true << "";
     QTest::newRow("disk full") << "small/shot.bmp" << true << "";
 }

@@ -96,10 +96,12 @@ void TestThreadScheduling::bulkWorkAndPromptWakeUpsKeepTheNiceValue_data()
 {
     QTest::addColumn<bool>("prompt");
     QTest::addColumn<int>("nice");
-    QTest::newRow("bulk work") << false << 0;
-    QTest::newRow("bulk work, under nice 7") << false << 7;
-    QTest::newRow("prompt wake-ups") << true << 0;
-    QTest::newRow("prompt wake-ups, under nice 7") << true << 7;
+    QTest::addColumn<bool>("startedAsBulk"); // as `chrt --batch 0 prismora` starts it
+    QTest::newRow("bulk work") << false << 0 << false;
+    QTest::newRow("bulk work, under nice 7") << false << 7 << false;
+    QTest::newRow("prompt wake-ups") << true << 0 << false;
+    QTest::newRow("prompt wake-ups, under nice 7") << true << 7 << false;
+    QTest::newRow("prompt wake-ups, started as bulk work") << true << 0 << true;
 }
 
 void TestThreadScheduling::bulkWorkAndPromptWakeUpsKeepTheNiceValue()
@@ -109,13 +111,18 @@ void TestThreadScheduling::bulkWorkAndPromptWakeUpsKeepTheNiceValue()
 #else
     QFETCH(bool, prompt);
     QFETCH(int, nice);
+    QFETCH(bool, startedAsBulk);
     // On a thread of its own, so that the test's thread keeps its own settings.
     Attributes after;
     int policy = -1;
     unsigned long slack = 0;
     bool niced = true;
+    bool bulk = true;
     std::thread([&] {
         niced = setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), nice) == 0;
+        const sched_param none{};
+        if (startedAsBulk)
+            bulk = sched_setscheduler(0, SCHED_BATCH, &none) == 0;
         if (prompt)
             scheduleForPromptWakeUps();
         else
@@ -125,7 +132,9 @@ void TestThreadScheduling::bulkWorkAndPromptWakeUpsKeepTheNiceValue()
         slack = static_cast<unsigned long>(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
     }).join();
     QVERIFY(niced);
-    QCOMPARE(policy, prompt ? SCHED_OTHER : SCHED_BATCH);
+    QVERIFY(bulk);
+    // The window's thread keeps the policy it was started with.
+    QCOMPARE(policy, prompt && !startedAsBulk ? SCHED_OTHER : SCHED_BATCH);
     QCOMPARE(after.nice, nice);
     if (prompt) {
         QCOMPARE(slack, 1000UL);

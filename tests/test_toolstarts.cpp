@@ -13,11 +13,21 @@
 #include "menucommands.h"
 #include "qtenvironment.h"
 #include "random.h"
+#include "threadscheduling.h"
 
 #include <QAction>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using namespace prismora;
 
@@ -32,6 +42,8 @@ private slots:
     void hostileSearchPath();
     void startedProgramGetsItsArgumentsVerbatim();
     void startsWithoutWaiting();
+    void startedProgramIsScheduledAsFromAShell_data();
+    void startedProgramIsScheduledAsFromAShell();
     void website_data();
     void website();
 
@@ -166,6 +178,42 @@ QStringList readRecord(const QString &path)
         lines.removeLast();
     return lines;
 }
+
+#ifdef __linux__
+// How a process or thread is scheduled, from its /proc/.../sched and timerslack_ns files: its
+// timer slack, policy and turn length, each as "name value".
+QStringList schedulingIn(const QString &folder)
+{
+    QFile slack(folder + "/timerslack_ns");
+    QFile sched(folder + "/sched");
+    if (!slack.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly))
+        return {};
+    QStringList found{"timerslack " + QString::fromLatin1(slack.readAll()).trimmed()};
+    for (const QByteArray &line : sched.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).simplified();
+        if (text.startsWith("policy :") || text.startsWith("se.slice :"))
+            found << text.section(" : ", 0, 0) + ' ' + text.section(" : ", 1);
+    }
+    return found;
+}
+
+// Gives the calling thread what a program started from a shell has: a timer slack of 50 µs,
+// the system's own turns, and `policy`.
+bool scheduleAsFromAShell(int policy)
+{
+    struct
+    {
+        std::uint32_t size = 48, policy = 0;
+        std::uint64_t flags = 0;
+        std::int32_t nice = 0;
+        std::uint32_t priority = 0;
+        std::uint64_t runtime = 0, deadline = 0, period = 0;
+    } attributes;
+    attributes.policy = std::uint32_t(policy);
+    return prctl(PR_SET_TIMERSLACK, 50'000UL) == 0 &&
+           syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
+}
+#endif
 
 } // namespace
 
@@ -405,6 +453,58 @@ void ToolStartsTest::website()
     }
     QVERIFY(window.window.animation().Timer1().isEnabled());
     QVERIFY(!QFileInfo::exists(sandbox + "/pwned"));
+}
+
+void ToolStartsTest::startedProgramIsScheduledAsFromAShell_data()
+{
+    QTest::addColumn<int>("policy");
+#ifdef __linux__
+    QTest::newRow("started as usual") << int(SCHED_OTHER);
+    QTest::newRow("started as bulk work") << int(SCHED_BATCH);
+#endif
+}
+
+void ToolStartsTest::startedProgramIsScheduledAsFromAShell()
+{
+#ifndef __linux__
+    QSKIP("thread scheduling is asked for on Linux only");
+#else
+    QFETCH(int, policy);
+    const QString sandbox = m_sandbox->path();
+    const QString program = sandbox + "/report-scheduling";
+    {
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        // Its own files, as the programs it runs see them.
+        script.write("#!/bin/sh\nmkdir \"$1.part\"\n"
+                     "cat /proc/self/timerslack_ns > \"$1.part/timerslack_ns\"\n"
+                     "cat /proc/self/sched > \"$1.part/sched\"\nmv \"$1.part\" \"$1\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    // The window's thread, started as from a shell and then scheduled for its timers, starts
+    // the program (as Display, Mixer and Website do).
+    QStringList fromShell, whileRunning, afterStart;
+    bool started = false;
+    std::thread([&] {
+        if (!scheduleAsFromAShell(policy))
+            return;
+        const QString self = "/proc/" + QString::number(syscall(SYS_gettid));
+        fromShell = schedulingIn(self);
+        scheduleForPromptWakeUps();
+        whileRunning = schedulingIn(self);
+        QtEnvironment desktop(nullptr);
+        started =
+            desktop.startProgram(program, {sandbox + "/recorded"}, WindowHint::NormalWithFocus);
+        afterStart = schedulingIn(self);
+    }).join();
+    QCOMPARE(fromShell.size(), 3);
+    QVERIFY(started);
+    QVERIFY2(whileRunning != fromShell, qPrintable(whileRunning.join(", "))); // it is tuned
+    QCOMPARE(afterStart, whileRunning); // and stays so once the program is started
+    QTRY_VERIFY(QFileInfo::exists(sandbox + "/recorded"));
+    QCOMPARE(schedulingIn(sandbox + "/recorded"), fromShell);
+#endif
 }
 
 QTEST_MAIN(ToolStartsTest)

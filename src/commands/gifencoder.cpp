@@ -4,6 +4,8 @@
 
 #include "gifencoder.h"
 
+#include "bytepixels.h"
+
 #include <QHash>
 #include <QIODevice>
 
@@ -106,7 +108,7 @@ std::optional<IndexedPicture> quantisedPalette(const QImage &rgb)
     // The quantiser would spread over every core and starve the window's thread, which goes on
     // animating while the picture is saved: it gets this worker's thread only.
     omp_set_num_threads(1);
-    const QImage rgba = rgb.convertToFormat(QImage::Format_RGBA8888);
+    const QImage rgba = bytePixels(rgb, true);
     const QuantiserPtr<liq_attr> attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), GifMaxColours) != LIQ_OK)
         return std::nullopt;

@@ -60,6 +60,20 @@ int PictureSaveDialog::chosenType() const
     return int(qMax(qsizetype(0), m_qtFilters.indexOf(selectedNameFilter())));
 }
 
+QString PictureSaveDialog::chosenPath() const
+{
+    const QString selected = selectedFiles().value(0);
+    // The dialog adds its default extension to a name that has none before anyone sees it.
+    const QString added = u'.' + defaultSuffix();
+    if (defaultSuffix().isEmpty() || !selected.endsWith(added) || QFileInfo::exists(selected))
+        return selected;
+    if (const auto *typed = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        typed && typed->text().trimmed().endsWith(added))
+        return selected;
+    const QString bare = selected.chopped(added.size());
+    return specialFileKind(bare) ? bare : selected;
+}
+
 void PictureSaveDialog::accept()
 {
     const QStringList files = selectedFiles();
@@ -67,7 +81,11 @@ void PictureSaveDialog::accept()
         QFileDialog::accept();
         return;
     }
-    const SaveTarget target = saveTarget(files.first(), formatOf(chosenType()));
+    const SaveTarget target = saveTarget(chosenPath(), formatOf(chosenType()));
+    if (const auto problem = notAFileReason(target.path)) {
+        QMessageBox::warning(this, windowTitle(), *problem);
+        return;
+    }
     if (const auto problem = fileNameProblem(target.path)) {
         QMessageBox::warning(this, windowTitle(), *problem);
         return;

@@ -19,7 +19,8 @@ std::optional<QString> fileNameProblem(const QString &path);
 
 // The file dialog of the save command. It applies the save command's naming rule before it asks
 // whether to replace an existing file, keeps the name's extension in step with the chosen file
-// type, and explains a name that is too long instead of refusing it silently.
+// type, and explains a name that is too long, or one of a pipe, socket or device, instead of
+// refusing it silently.
 class PictureSaveDialog : public QFileDialog
 {
 public:
@@ -29,6 +30,9 @@ public:
     void start(int typeIndex, const QString &fileName);
     // The index of the file type chosen.
     int chosenType() const;
+    // The file chosen, as typed: a name without an extension that names an existing pipe,
+    // socket or device is that one, not a new file with the default extension beside it.
+    QString chosenPath() const;
 
     void accept() override;
 

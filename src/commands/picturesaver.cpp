@@ -8,7 +8,39 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace prismora {
+
+namespace {
+
+#ifdef __GLIBC__
+// Buffers of this size or more come straight from the system and go back to it when freed.
+constexpr int LargeBufferBytes = 4 * 1024 * 1024;
+#endif
+
+// Large buffers go back to the system as soon as they are freed. By default the C library
+// raises that limit to the size of the largest buffer freed so far: after one save, a
+// picture's copies (some 30 MB at 3840x2160) stay in the saving thread's heap for good.
+void returnLargeBuffersWhenFreed()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, LargeBufferBytes);
+#endif
+}
+
+// What an encoder freed in smaller pieces (rows, compression buffers) goes back too, rather
+// than staying in the heaps of the threads that used it.
+void giveFreedMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 PictureSaver::PictureSaver(QObject *parent)
     : QObject(parent), m_writer([](const QImage &image, const QString &path, PictureFormat format,
@@ -16,6 +48,7 @@ PictureSaver::PictureSaver(QObject *parent)
           return writePicture(image, path, format, metadata);
       })
 {
+    returnLargeBuffersWhenFreed();
     m_worker.setMaxThreadCount(1);
     m_worker.setObjectName(QStringLiteral("picture saver"));
 }
@@ -37,8 +70,13 @@ void PictureSaver::save(QImage picture, const QString &path, PictureFormat forma
     auto job = m_pending.insert(m_pending.end(), Pending{path, {}, nullptr});
     job->watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(job->watcher, &QFutureWatcherBase::finished, this, [this, job] { report(job); });
-    job->result =
-        QtConcurrent::run(&m_worker, m_writer, std::move(picture), path, format, metadata);
+    job->result = QtConcurrent::run(&m_worker, [writer = m_writer, picture = std::move(picture),
+                                                path, format, metadata]() mutable {
+        std::optional<QString> outcome = writer(picture, path, format, metadata);
+        picture = QImage(); // freed before the memory is given back
+        giveFreedMemoryBack();
+        return outcome;
+    });
     job->watcher->setFuture(job->result);
 }
 

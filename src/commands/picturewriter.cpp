@@ -5,6 +5,7 @@
 #include "picturewriter.h"
 
 #include "atomicfile.h"
+#include "bytepixels.h"
 #include "gifencoder.h"
 
 #include <QFile>
@@ -17,9 +18,7 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 #endif
 
 namespace prismora {
@@ -32,7 +31,7 @@ constexpr int TiffLzwCompression = 1;
 // JPEG in full colour resolution (4:4:4): thin coloured lines keep their colour.
 std::optional<QString> encodeJpeg(const QImage &image, QIODevice &device)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb = bytePixels(image, false);
     const std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
     if (!compressor)
         return QString::fromUtf8(tjGetErrorStr2(nullptr));
@@ -67,15 +66,9 @@ std::optional<QString> encodeWithQt(const QImage &image, QIODevice &device, Pict
     if (!writer.canWrite())
         return QStringLiteral("This system cannot write %1 files (%2).")
             .arg(QString::fromLatin1(names.value(format)).toUpper(), writer.errorString());
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
+    if (!writer.write(bytePixels(image, false)))
         return writer.errorString();
     return std::nullopt;
-}
-
-// The device's own failure explains more than an encoder's "device error".
-QString reason(const QFileDevice &file, const QString &encoderError)
-{
-    return file.error() != QFileDevice::NoError ? file.errorString() : encoderError;
 }
 
 // The file a save replaces: the one a link points to, so the link stays.
@@ -86,33 +79,6 @@ QString replacedFile(const QString &path)
         return path;
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-}
-
-// Opens a device or a pipe to write into. A pipe that nothing reads from would hold the save,
-// and the end of the program that waits for it, for ever: that is a failure instead.
-std::optional<QString> openInPlace(QFile &file)
-{
-#ifdef Q_OS_UNIX
-    const int fd =
-        ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENXIO ? QStringLiteral("Nothing is reading from this pipe.")
-                              : qt_error_string(errno);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        const QString why = qt_error_string(errno);
-        ::close(fd);
-        return why;
-    }
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return file.errorString();
-    }
-#else
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-#endif
-    return std::nullopt;
 }
 
 } // namespace
@@ -151,12 +117,45 @@ QString suffixFor(PictureFormat format)
     return QStringLiteral("png");
 }
 
+std::optional<QString> specialFileKind(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("pipe");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("socket");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("device");
+    return std::nullopt;
+#else
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile() && !file.isDir())
+        return QStringLiteral("device");
+    return std::nullopt;
+#endif
+}
+
+std::optional<QString> notAFileReason(const QString &path)
+{
+    const auto kind = specialFileKind(path);
+    if (!kind)
+        return std::nullopt;
+    return QStringLiteral("This is a %1, not a file. Pictures are saved only to files: please "
+                          "choose a file name.")
+        .arg(*kind);
+}
+
 SaveTarget saveTarget(const QString &path, PictureFormat chosenType)
 {
     const QFileInfo file(path);
     if (const auto named = formatForSuffix(file.suffix()))
         return {path, *named};
-    if (file.exists() && !file.isFile() && !file.isDir())
+    if (specialFileKind(path))
         return {path, chosenType};
     const QString extension = suffixFor(chosenType);
     return {path.endsWith(u'.') ? path + extension : path + u'.' + extension, chosenType};
@@ -177,20 +176,13 @@ std::optional<QString> encodePicture(const QImage &image, QIODevice &device, Pic
 std::optional<QString> writePicture(const QImage &image, const QString &path, PictureFormat format,
                                     const PictureMetadata &metadata, FileCalls &calls)
 {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        // Replacing a device or a pipe by a new file would be wrong: write into it.
-        QFile file(path);
-        if (const auto error = openInPlace(file))
-            return error;
-        const auto error = encodePicture(image, file, format, metadata);
-        if (error)
-            return reason(file, *error);
-        if (!file.flush() || file.error() != QFileDevice::NoError)
-            return file.errorString();
-        return std::nullopt;
-    }
+    // A pipe or a socket could take part of the picture and stop, or never take it and hold
+    // the save (and the end of the program, which waits for it) for ever; a device is no
+    // place for a picture file either. None of them is replaced by a file.
+    if (const auto refused = notAFileReason(path))
+        return refused;
 
+    const QFileInfo target(path);
     // Replacing a file only needs a writable folder, which would pass over the file's own
     // protection: a file its owner made read-only is kept, whoever saves.
     if (target.isFile() && !(target.permissions() & QFileDevice::WriteOwner))

@@ -40,8 +40,16 @@ struct SaveTarget
 // The file a save writes when the user chose the path and a file type: a name whose extension
 // is one of the five formats' (any case) keeps it and is written in that format; any other name
 // (no extension, or one such as "v1.5" or ".xyz") gets the chosen type's extension and is
-// written in that type. An existing device or pipe keeps its name.
+// written in that type. An existing pipe, socket or device keeps its name (and is refused when
+// written).
 SaveTarget saveTarget(const QString &path, PictureFormat chosenType);
+
+// What the path names, a link followed, when it is neither a regular file nor a folder:
+// "pipe", "socket" or "device"; nothing when it is a file, a folder or nothing yet.
+std::optional<QString> specialFileKind(const QString &path);
+// Why a picture cannot be saved to the path, in words for the user, when it names a pipe, a
+// socket or a device; nothing otherwise. Never opens the path, so it cannot block.
+std::optional<QString> notAFileReason(const QString &path);
 
 // Text that goes with a saved picture where the format can carry it (PNG).
 struct PictureMetadata
@@ -62,9 +70,10 @@ std::optional<QString> encodePicture(const QImage &image, QIODevice &device, Pic
 // Writes the image to the file at path. An existing file is replaced only once the whole
 // picture has been written and synced to the disk, so a failure at any step (a full disk, a
 // failing sync or rename, an encoder's error) leaves it as it was and leaves no partial file.
-// A link is followed and kept. A target that is not a regular file (a device, a pipe) is
-// written in place. A read-only file is left as it is, even where the folder would allow
-// replacing it. Returns nothing on success, or the reason of the failure in the system's words
+// A link is followed and kept. A pipe, a socket or a device is refused before anything is
+// written (see notAFileReason), and nothing is created beside it. A read-only file is left as it
+// is, even where the folder would allow replacing it. Returns nothing on success, or the reason of
+// the failure in the system's words
 // ("No space left on device"). Uses no widgets. The file calls are the system's unless a test
 // injects faults.
 std::optional<QString> writePicture(const QImage &image, const QString &path, PictureFormat format,

@@ -6,6 +6,7 @@
 
 #include "picture.h"
 #include "picturesavedialog.h"
+#include "threadscheduling.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -46,7 +47,7 @@ std::optional<SaveChoice> QtEnvironment::chooseSaveFile(const SaveRequest &reque
     restoreFocus();
     if (!accepted)
         return std::nullopt;
-    return SaveChoice{dialog.selectedFiles().first(), dialog.chosenType()};
+    return SaveChoice{dialog.chosenPath(), dialog.chosenType()};
 }
 
 std::optional<Colour> QtEnvironment::chooseColour(Colour initial)
@@ -81,6 +82,9 @@ bool QtEnvironment::startProgram(const QString &program, const QStringList &argu
 #else
     Q_UNUSED(hint); // the window system leaves a new window's state to the program
 #endif
+    // The window's thread is tuned for its timers; the program started gets the scheduling a
+    // program started from a shell gets.
+    const OwnSchedulingWhileStarting ownScheduling;
     return process.startDetached();
 }
 

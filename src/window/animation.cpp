@@ -96,9 +96,12 @@ void Animation::DrawFigures()
 
 void Animation::setBackColour(Colour colour)
 {
-    m_picture.setBackColour(colour);
+    // Through picture(): the batches handed over before the colour are drawn first, on the old
+    // background, and then erased with it.
+    Picture &drawn = picture();
+    drawn.setBackColour(colour);
     emit pictureChanged();
-    emit backColourSet(m_picture.backColour());
+    emit backColourSet(drawn.backColour());
 }
 
 void Animation::onStepTick()

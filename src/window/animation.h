@@ -78,6 +78,8 @@ private:
     void onStepTick();
     void onClearTick();
 
+    // Shared with the drawing thread: reached through picture() and surface(), which wait for
+    // the batches handed over, never directly.
     Picture &m_picture;
     Surface &m_surface;
     // A batch draws its spokes again and again; this draws each of them once.

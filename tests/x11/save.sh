@@ -77,6 +77,24 @@ key Escape
 expect_no_save_dialog Escape
 expect_focus_back "a cancelled dialog"
 
+# A pipe typed without an extension keeps its name: the dialog says it is a pipe and stays
+# open, nothing reads a picture from it and no file is made beside it.
+mkfifo "$WORK_DIR/mypipe"
+key F4
+expect_save_dialog F4
+xdotool type --delay 10 "$WORK_DIR/mypipe"
+key Return
+wait_for_windows 50 "^Save Picture\$" 2 || fail "a pipe's name is taken without a message"
+key Return
+wait_for_windows 30 "^Save Picture\$" 1 exactly || fail "the message about the pipe stayed open"
+key Escape
+expect_no_save_dialog Escape
+[ -p "$WORK_DIR/mypipe" ] && ! ls "$WORK_DIR"/mypipe.* >/dev/null 2>&1 ||
+  fail "a file was made beside the pipe: $(ls "$WORK_DIR")"
+kill -0 "$program_pid" || fail "the program ended at a pipe's name"
+echo "ok: a pipe named without extension is refused in the dialog, and nothing is made beside it"
+expect_focus_back "the message about a pipe"
+
 # A save that fails says so; once the message is closed the keyboard is back too.
 key F4
 expect_save_dialog F4
