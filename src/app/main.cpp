@@ -7,6 +7,9 @@
 #include "endsignals.h"
 #include "mainwindow.h"
 #include "prismoraconfig.h"
+#ifdef PRISMORA_HOSTED_VIEW
+#include "screensavermode.h"
+#endif
 
 #include <QApplication>
 
@@ -41,6 +44,23 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         g_defaultHandler(type, context, message);
 }
 
+// The screensaver mode, where the platform has it.
+int runHosted(const prismora::HostedWindowChoice &hosted, int &argc, char **argv)
+{
+#ifdef PRISMORA_HOSTED_VIEW
+    // START OPTIONS: the one place where the options given at start reach the screensaver
+    // mode's animation; nothing is applied here yet.
+    const std::function<void(prismora::Animation &)> applyStartOptions;
+    return prismora::runScreensaverMode(hosted, argc, argv, applyStartOptions);
+#else
+    Q_UNUSED(hosted);
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    std::fputs("prismora: -root and -window-id need an X11 display\n", stderr);
+    return 2;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -50,8 +70,11 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     QCoreApplication::setApplicationName(QStringLiteral("prismora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PRISMORA_VERSION));
-    if (const auto status = prismora::answerCommandLine(arguments))
+    prismora::HostedWindowChoice hosted;
+    if (const auto status = prismora::answerCommandLine(arguments, &hosted))
         return *status;
+    if (hosted.requested)
+        return runHosted(hosted, argc, argv);
 
     g_defaultHandler = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
