@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libgif-dev libturbojpeg0-dev libimagequant-dev
+  libgif-dev libturbojpeg0-dev libimagequant-dev libxcb1-dev libxcb-shm0-dev
   libbenchmark-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   desktop-file-utils appstream libxml2-utils dpkg-dev file
@@ -20,6 +20,7 @@ packages=(
   reuse
   debhelper devscripts lintian man-db
   dbus at-spi2-core python3-pyatspi
+  python3-xlib xscreensaver
 )
 
 missing=()
