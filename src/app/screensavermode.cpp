@@ -4,13 +4,8 @@
 
 #include "screensavermode.h"
 
-#include "animation.h"
-#include "drawingthread.h"
 #include "endsignals.h"
-#include "hostedview.h"
-#include "picture.h"
-#include "random.h"
-#include "rastersurface.h"
+#include "hostedanimation.h"
 
 #include <QCoreApplication>
 
@@ -53,34 +48,18 @@ int runScreensaverMode(const HostedWindowChoice &choice, int &argc, char **argv,
     const std::optional<quint32> window = chosenWindow(choice, &error);
     if (!window)
         return cannotStart(error);
-    Picture picture;
-    const std::unique_ptr<HostedView> view = HostedView::open(*window, picture, &error);
-    if (!view)
+    const std::unique_ptr<HostedAnimation> hosted = HostedAnimation::open(*window, &error);
+    if (!hosted)
         return cannotStart(error);
-    view->syncPicture();
-
-    RasterSurface surface(picture);
-    DrawingThread drawing(picture, surface);
-    Animation animation(picture, surface,
-                        std::make_unique<ClockRandom>(ClockRandom::fromEntropy()));
-    animation.setDrawingThread(&drawing);
-    view->setDrawingThread(&drawing);
-    QObject::connect(&animation, &Animation::pictureChanged, view.get(),
-                     &HostedView::scheduleFrame);
 
     EndSignals endSignals;
     QObject::connect(&endSignals, &EndSignals::endRequested, &app, &QCoreApplication::quit);
-    QObject::connect(view.get(), &HostedView::windowGone, &app, &QCoreApplication::quit);
+    QObject::connect(&hosted->view(), &HostedView::windowGone, &app, &QCoreApplication::quit);
 
     if (applyStartOptions)
-        applyStartOptions(animation);
-    // A restart draws on the picture at the window's size as it stands; the window itself is
-    // the other program's and is never shown, raised or resized from here.
-    animation.RestartFigures();
-    const int status = app.exec();
-    view->setDrawingThread(nullptr);
-    animation.setDrawingThread(nullptr);
-    return status;
+        applyStartOptions(hosted->animation());
+    hosted->start();
+    return app.exec();
 }
 
 } // namespace prismora
