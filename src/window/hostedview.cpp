@@ -5,6 +5,7 @@
 #include "hostedview.h"
 
 #include "framecopy.h"
+#include "regionjoin.h"
 #include "xdisplay.h"
 
 #include <QSocketNotifier>
@@ -101,7 +102,7 @@ void HostedView::showFrame()
     QRegion region = std::exchange(m_exposed, QRegion());
     {
         const auto held = m_drawing ? m_drawing->hold() : std::unique_lock<std::mutex>();
-        region += m_picture.takeDirtyRegion();
+        region += joinedAcrossGaps(m_picture.takeDirtyRegion());
         region &= QRect(QPoint(), buffer.size());
         // Batches handed over but not drawn yet show at the next frame.
         if (m_drawing && m_drawing->busy())
