@@ -102,40 +102,34 @@ XDisplay::~XDisplay()
     xcb_disconnect(m_connection);
 }
 
+// Events are asked for before the size is read, so that no resize falls between the two.
 bool XDisplay::takeWindow(quint32 window, QString *error)
 {
     xcb_connection_t *c = m_connection;
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+    const auto failed = owned(xcb_request_check(
+        c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &events)));
     const auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     const auto attributes =
         owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    if (!geometry || !attributes) {
+    if (failed || !geometry || !attributes) {
         *error = QStringLiteral("there is no window %1 on the X11 display").arg(hex(window));
         return false;
     }
-    if (!checkVisual(attributes->visual, geometry->depth, error))
+    if (!checkVisual(geometry->root, attributes->visual, geometry->depth, error))
         return false;
     m_window = window;
     m_size = QSize(geometry->width, geometry->height);
-    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
-    if (auto failed = owned(xcb_request_check(
-            c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &events)))) {
-        *error = QStringLiteral("there is no window %1 on the X11 display").arg(hex(window));
-        return false;
-    }
     m_gc = xcb_generate_id(c);
     const uint32_t noExposures = 0;
     xcb_create_gc(c, m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     return true;
 }
 
-bool XDisplay::checkVisual(quint32 visual, quint8 depth, QString *error)
+bool XDisplay::checkVisual(quint32 root, quint32 visual, quint8 depth, QString *error)
 {
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
-    xcb_window_t root = 0;
-    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens))
-        if (findVisual(setup, screens.data->root, visual, &m_depth))
-            root = screens.data->root;
-    const xcb_visualtype_t *type = root ? findVisual(setup, root, visual, &m_depth) : nullptr;
+    const xcb_visualtype_t *type = findVisual(setup, root, visual, &m_depth);
     // QImage::Format_RGB32 holds 0xffRRGGBB in a native 32-bit word.
     const int hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST
                                                                         : XCB_IMAGE_ORDER_MSB_FIRST;

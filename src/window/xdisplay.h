@@ -55,7 +55,7 @@ public:
 private:
     XDisplay() = default;
     bool takeWindow(quint32 window, QString *error);
-    bool checkVisual(quint32 visual, quint8 depth, QString *error);
+    bool checkVisual(quint32 root, quint32 visual, quint8 depth, QString *error);
     void makeBuffer();
     void dropBuffer();
     void waitForServer();
