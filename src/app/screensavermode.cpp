@@ -44,6 +44,9 @@ int runScreensaverMode(const HostedWindowChoice &choice, int &argc, char **argv,
     // No graphical application object: the X server is reached directly, and nothing of the
     // toolkit's (windows, input methods, accessibility) comes up.
     QCoreApplication app(argc, argv);
+    // Caught from the start: a screensaver may stop its program as soon as it has started it.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::endRequested, &app, &QCoreApplication::quit);
     QString error;
     const std::optional<quint32> window = chosenWindow(choice, &error);
     if (!window)
@@ -52,8 +55,6 @@ int runScreensaverMode(const HostedWindowChoice &choice, int &argc, char **argv,
     if (!hosted)
         return cannotStart(error);
 
-    EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::endRequested, &app, &QCoreApplication::quit);
     QObject::connect(&hosted->view(), &HostedView::windowGone, &app, &QCoreApplication::quit);
 
     if (applyStartOptions)
