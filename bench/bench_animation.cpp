@@ -9,16 +9,21 @@
 // slowest step; the time from process start to the first rosette on screen; resident memory.
 //
 //   bench_animation [--seconds S] [--rounds N] [--server-pid PID] [--one-thread 1]
-//                   [--full-screen 1]
+//                   [--full-screen 1] [--screensaver 1]
 //
 // With --one-thread 1 each round has a turn more: random batches drawn on the window's own
 // thread, as a baseline for the drawing thread in the same run. With --full-screen 1, another:
-// random batches on the window full screen, against the maximised window's turns.
+// random batches on the window full screen, against the maximised window's turns. With
+// --screensaver 1, another: the same batches drawn into the root window by the screensaver
+// mode, with the program's window closed, against the window's random batches of the round.
 //
 // The window opens maximised (or full screen), so the screen's size sets the picture's size.
 
 #include "commands.h"
 #include "mainwindow.h"
+#ifdef PRISMORA_HOSTED_VIEW
+#include "hostedanimation.h"
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -196,19 +201,24 @@ struct Options
     int serverPid = 0;
     bool oneThread = false;
     bool fullScreen = false;
+    bool screensaver = false;
 };
 
-enum class Kind { Random, Empty, OneThread, FullScreen };
+enum class Kind { Random, Empty, OneThread, FullScreen, Screensaver };
+
+// The same seed and a clock that stands still: every turn draws the same batches.
+std::unique_ptr<RandomSource> sameBatches()
+{
+    return std::make_unique<ClockRandom>(20261212, [] { return std::uint64_t(0); });
+}
 
 std::unique_ptr<MainWindow> openWindow(Kind kind)
 {
     MainWindow::SurfaceFactory factory;
     if (kind == Kind::Empty)
         factory = [](Picture &picture) { return std::make_unique<NullSurface>(picture); };
-    // The same seed and a clock that stands still: every window draws the same batches.
-    auto random = std::make_unique<ClockRandom>(20261212, [] { return std::uint64_t(0); });
     auto window =
-        std::make_unique<MainWindow>(std::move(random), nullptr, factory,
+        std::make_unique<MainWindow>(sameBatches(), nullptr, factory,
                                      kind == Kind::OneThread ? MainWindow::Drawing::WindowThread
                                                              : MainWindow::Drawing::OwnThread);
     installCommands(*window);
@@ -256,6 +266,35 @@ Turn measure(MainWindow &window, const Options &options)
     return turn;
 }
 
+// The screensaver mode drawing into the root window: batches per second and the X server's CPU.
+Turn measureScreensaver(const Options &options)
+{
+    Turn turn;
+#ifdef PRISMORA_HOSTED_VIEW
+    QString error;
+    const auto hosted = HostedAnimation::open(0, &error, sameBatches());
+    if (!hosted) {
+        std::fprintf(stderr, "screensaver mode: %s\n", qPrintable(error));
+        return turn;
+    }
+    hosted->start();
+    runFor(0.5);
+    int batches = 0;
+    QObject::connect(&hosted->animation(), &Animation::pictureChanged, [&batches] { ++batches; });
+    const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
+    QElapsedTimer clock;
+    clock.start();
+    runFor(options.seconds);
+    const double elapsed = double(clock.nsecsElapsed()) / 1e9;
+    turn.batchesPerSecond = batches / elapsed;
+    if (options.serverPid)
+        turn.serverCpu = (cpuSeconds(options.serverPid) - server0) / elapsed;
+#else
+    Q_UNUSED(options);
+#endif
+    return turn;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -281,6 +320,8 @@ int main(int argc, char *argv[])
             options.oneThread = args[i + 1].toInt() != 0;
         else if (args[i] == "--full-screen")
             options.fullScreen = args[i + 1].toInt() != 0;
+        else if (args[i] == "--screensaver")
+            options.screensaver = args[i + 1].toInt() != 0;
     }
 
     // Start: from process start to the first paint that shows a batch.
@@ -301,15 +342,24 @@ int main(int argc, char *argv[])
 
     std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
         painted, rects, oneThread, windowCpu, emptyWindowCpu, oneThreadWindowCpu, batchCpu,
-        fullScreen;
+        fullScreen, screensaver, screensaverServer;
     QSize fullScreenSize, windowSize;
     std::vector<Kind> kinds{Kind::Random, Kind::Empty};
     if (options.oneThread)
         kinds.push_back(Kind::OneThread);
     if (options.fullScreen)
         kinds.push_back(Kind::FullScreen);
+    if (options.screensaver)
+        kinds.push_back(Kind::Screensaver);
     for (int round = 0; round < options.rounds; ++round) {
         for (const Kind kind : kinds) {
+            if (kind == Kind::Screensaver) {
+                window.reset(); // the root window uncovered
+                const Turn turn = measureScreensaver(options);
+                screensaver.push_back(turn.batchesPerSecond);
+                screensaverServer.push_back(turn.serverCpu);
+                continue;
+            }
             if (round > 0 || kind != Kind::Random) {
                 window.reset();
                 window = openWindow(kind);
@@ -380,6 +430,14 @@ int main(int argc, char *argv[])
                     "window (picture %dx%d) %.2f\n",
                     fullScreenSize.width(), fullScreenSize.height(), median(fullScreen),
                     windowSize.width(), windowSize.height(), median(fullScreen) / median(drawn));
+    if (!screensaver.empty()) {
+        std::printf("batches/s random in the screensaver mode (root window) %.0f, against the "
+                    "window's %.0f: ratio %.2f",
+                    median(screensaver), median(drawn), median(screensaver) / median(drawn));
+        if (options.serverPid)
+            std::printf("; X server %.1f%% of a core", 100 * median(screensaverServer));
+        std::printf("\n");
+    }
     std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window in %.0f "
                 "rectangles\n",
                 median(frames), 100 * median(painted), median(rects));

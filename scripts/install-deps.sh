@@ -29,6 +29,7 @@ test_packages=(
   reuse
   devscripts lintian man-db debootstrap
   dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
+  python3-xlib xscreensaver
 )
 
 # The package names of one field of debian/control's paragraphs, without versions, alternatives

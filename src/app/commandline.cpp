@@ -222,7 +222,52 @@ QString description()
         "on X11, -display, -geometry, -name, -title, -nograb, -dograb and -sync.");
 }
 
+// The screensaver mode: -root, or -window-id ID as a screensaver's settings preview passes it.
+struct HostedOptions
+{
+    QCommandLineOption root{QStringList{"root"},
+                            QStringLiteral("Draw into the screensaver's window "
+                                           "($XSCREENSAVER_WINDOW), else the root window.")};
+    QCommandLineOption windowId{
+        QStringList{"window-id"},
+        QStringLiteral("Draw into the X11 window <id> (decimal or 0x hex)."), QStringLiteral("id")};
+
+    void addTo(QCommandLineParser &parser) const { parser.addOptions({root, windowId}); }
+
+    // The choice made; an exit status when the id is not one.
+    std::optional<int> read(const QCommandLineParser &parser, HostedWindowChoice *hosted) const
+    {
+        if (!parser.isSet(root) && !parser.isSet(windowId))
+            return std::nullopt;
+        HostedWindowChoice choice{true, 0};
+        if (parser.isSet(windowId)) {
+            const QString text = parser.value(windowId);
+            const std::optional<quint32> id = parseWindowId(text);
+            if (!id)
+                return usageError(
+                    QStringLiteral("'%1' is not a window id (decimal or 0x hex)").arg(text));
+            choice.window = *id;
+        }
+        if (hosted)
+            *hosted = choice;
+        return std::nullopt;
+    }
+};
+
 } // namespace
+
+std::optional<quint32> parseWindowId(const QString &text)
+{
+    const bool isHex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    bool ok = false;
+    const qulonglong id = isHex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
+    // toULongLong takes a sign and spaces around the digits; an id has neither.
+    const bool plain = !text.isEmpty() && text.trimmed() == text &&
+                       !text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char('-'));
+    if (!ok || !plain || id == 0 || id > 0xffffffffULL)
+        return std::nullopt;
+    return quint32(id);
+}
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
@@ -256,6 +301,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "still work, Escape brings back the window."));
     parser.addOption(background);
     parser.addOption(fullScreen);
+    const HostedOptions hostedOptions;
+    hostedOptions.addTo(parser);
 
     if (!parser.parse(split.own)) {
         result.exitStatus = usageError(parser.errorText());
@@ -294,6 +341,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         (result.exitStatus = readBackground(parser.value(background), result.options)))
         return result;
     result.options.fullScreen = parser.isSet(fullScreen);
+    result.exitStatus = hostedOptions.read(parser, &result.hosted);
     return result;
 }
 

@@ -12,6 +12,17 @@
 
 namespace prismora {
 
+// The screensaver mode's choice of window: drawn into a window another program owns instead of
+// one of our own. `window` 0 stands for the root window, or the one $XSCREENSAVER_WINDOW names.
+struct HostedWindowChoice
+{
+    bool requested = false;
+    quint32 window = 0;
+};
+
+// A window id as X11 programs write it: decimal or 0x hexadecimal, not 0, within 32 bits.
+std::optional<quint32> parseWindowId(const QString &text);
+
 // What the command line asks for, read before any window exists so that it works without a
 // display.
 struct CommandLine
@@ -26,10 +37,13 @@ struct CommandLine
     // "-platform wayland", "--platform wayland", "-platform=wayland" and "--platform=wayland"
     // they were given in.
     QStringList toolkitArguments;
+    // -root or -window-id: the screensaver mode, drawn into another program's window.
+    HostedWindowChoice hosted;
 };
 
 // Reads the program's arguments (the first is the program's name); prints what --help,
-// --version or a wrong option ask for.
+// --version or a wrong option ask for. -root and -window-id (one dash or two) fill `hosted`;
+// -window-id wins over -root.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 } // namespace prismora

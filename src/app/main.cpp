@@ -7,7 +7,11 @@
 #include "endsignals.h"
 #include "mainwindow.h"
 #include "prismoraconfig.h"
+#include "startoptions.h"
 #include "toolkitarguments.h"
+#ifdef PRISMORA_HOSTED_VIEW
+#include "screensavermode.h"
+#endif
 
 #include <QApplication>
 
@@ -42,6 +46,25 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         g_defaultHandler(type, context, message);
 }
 
+// The screensaver mode, where the platform has it, with the start options applied to its
+// animation before the first figure.
+int runHosted(const prismora::CommandLine &commandLine, prismora::ToolkitArguments &toolkit)
+{
+#ifdef PRISMORA_HOSTED_VIEW
+    const prismora::StartOptions options = commandLine.options;
+    return prismora::runScreensaverMode(
+        commandLine.hosted, toolkit.count(), toolkit.vector(),
+        [options](prismora::Animation &animation) {
+            prismora::applyStartOptions(animation, options);
+        });
+#else
+    Q_UNUSED(commandLine);
+    Q_UNUSED(toolkit);
+    std::fputs("prismora: -root and -window-id need an X11 display\n", stderr);
+    return 2;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -54,9 +77,11 @@ int main(int argc, char *argv[])
     const prismora::CommandLine commandLine = prismora::parseCommandLine(arguments);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
+    prismora::ToolkitArguments toolkit(commandLine.toolkitArguments);
+    if (commandLine.hosted.requested)
+        return runHosted(commandLine, toolkit);
 
     g_defaultHandler = qInstallMessageHandler(startupMessages);
-    prismora::ToolkitArguments toolkit(commandLine.toolkitArguments);
     QApplication app(toolkit.count(), toolkit.vector());
     qInstallMessageHandler(g_defaultHandler);
     // Lets the desktop match the window to the installed desktop entry and its icon.

@@ -5,6 +5,7 @@
 #include "pictureview.h"
 
 #include "framecopy.h"
+#include "regionjoin.h"
 
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -23,30 +24,6 @@ namespace {
 constexpr double TwipsPerInch = 1440.0;
 // Threads that copy a frame together: past a few, the memory's speed is the limit.
 constexpr int MaxCopyThreads = 4;
-// Rectangles of one band this close are shown as one: copying a short stretch of unchanged
-// pixels costs less than another rectangle's copy and its transfer to the display.
-constexpr int JoinGap = Picture::DirtyTile;
-
-QRegion joinedAcrossGaps(const QRegion &region)
-{
-    std::vector<QRect> rects;
-    rects.reserve(std::size_t(region.rectCount()));
-    for (const QRect &rect : region) {
-        if (!rects.empty()) {
-            QRect &last = rects.back();
-            if (last.top() == rect.top() && last.height() == rect.height() &&
-                rect.left() - last.right() - 1 <= JoinGap) {
-                last.setRight(rect.right());
-                continue;
-            }
-        }
-        rects.push_back(rect);
-    }
-    QRegion joined;
-    joined.setRects(rects.data(), int(rects.size()));
-    return joined;
-}
-
 } // namespace
 
 PictureView::PictureView(Picture &picture, QWidget *parent)

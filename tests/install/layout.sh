@@ -21,6 +21,8 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 icon_sizes=(16 22 24 32 48 64 128 256)
 expected=(
   usr/bin/prismora
+  usr/libexec/xscreensaver/prismora
+  usr/share/xscreensaver/config/prismora.xml
   "usr/share/applications/$id.desktop"
   "usr/share/metainfo/$id.metainfo.xml"
   usr/share/prismora/manual/index.html
@@ -37,6 +39,12 @@ diff -u <(printf '%s\n' "${expected[@]}" | sort) \
   || fail "installed files differ from the expected list (- expected, + installed)"
 
 [ -x "$stage/usr/bin/prismora" ] || fail "usr/bin/prismora is not executable"
+# The screensaver daemon's entry is a relative link to the program, and its settings
+# description is well-formed.
+[ "$(readlink "$stage/usr/libexec/xscreensaver/prismora")" = ../../bin/prismora ] ||
+  fail "usr/libexec/xscreensaver/prismora is not a relative link to usr/bin/prismora"
+xmllint --noout "$stage/usr/share/xscreensaver/config/prismora.xml" ||
+  fail "the screensaver settings description is not well-formed"
 
 # Each icon is a PNG of the size its folder names (width and height from the IHDR chunk).
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }

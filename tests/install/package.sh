@@ -86,10 +86,15 @@ check_package() {
   for dep in qt6-wayland xdg-utils; do
     names "$recommends" | grep -qxF "$dep" || fail "Recommends lacks $dep: $recommends"
   done
+  # The screensaver is optional: enhanced, never required.
+  names "$(field Enhances)" | grep -qxF xscreensaver || fail "Enhances lacks xscreensaver"
+  names "$depends,$recommends" | grep -qxF xscreensaver && fail "the package requires xscreensaver"
 
   local contents
   contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
   for path in ./usr/bin/prismora \
+              ./usr/libexec/xscreensaver/prismora \
+              ./usr/share/xscreensaver/config/prismora.xml \
               ./usr/share/applications/io.github.prismora.Prismora.desktop \
               ./usr/share/metainfo/io.github.prismora.Prismora.metainfo.xml \
               ./usr/share/icons/hicolor/32x32/apps/io.github.prismora.Prismora.png \

@@ -35,6 +35,12 @@ start_x() {
       kill -0 "$xvfb" 2>/dev/null || break
       sleep 0.1
     done
+    # A server of another session (one with a /tmp of its own, so no lock file shows) may
+    # answer on this display while ours gives up on it: the display is ours only if ours runs.
+    if [ -n "$up" ]; then
+      sleep 0.2
+      kill -0 "$xvfb" 2>/dev/null || up=
+    fi
     if [ -n "$up" ]; then
       X_PIDS+=("$xvfb")
       break

@@ -1,0 +1,287 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "xdisplay.h"
+
+#include <QSysInfo>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace prismora {
+
+namespace {
+
+// Replies of xcb are allocated with malloc and released with free.
+template <typename Reply> using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> XReply<Reply> owned(Reply *reply)
+{
+    return XReply<Reply>(reply, &std::free);
+}
+
+// The most bytes of pixels one request sends where the buffer cannot be shared.
+constexpr std::size_t MaxSentBytes = 256 * 1024;
+
+QString hex(quint32 id)
+{
+    return QStringLiteral("0x%1").arg(id, 0, 16);
+}
+
+const xcb_visualtype_t *findVisual(const xcb_setup_t *setup, xcb_window_t root,
+                                   xcb_visualid_t visual, quint8 *depth)
+{
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        if (screens.data->root != root)
+            continue;
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
+             xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+                 xcb_visualtype_next(&visuals)) {
+                if (visuals.data->visual_id == visual) {
+                    *depth = depths.data->depth;
+                    return visuals.data;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+int bitsPerPixel(const xcb_setup_t *setup, quint8 depth)
+{
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == depth)
+            return formats.data->bits_per_pixel;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<XDisplay> XDisplay::open(quint32 window, QString *error)
+{
+    std::unique_ptr<XDisplay> display(new XDisplay);
+    int screen = 0;
+    display->m_connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(display->m_connection)) {
+        const QByteArray name = qgetenv("DISPLAY");
+        *error = name.isEmpty() ? QStringLiteral("no X11 display to draw on (DISPLAY is not set)")
+                                : QStringLiteral("cannot connect to the X11 display '%1'")
+                                      .arg(QString::fromLocal8Bit(name));
+        return nullptr;
+    }
+    if (window == 0) {
+        auto roots = xcb_setup_roots_iterator(xcb_get_setup(display->m_connection));
+        for (int i = 0; i < screen && roots.rem; ++i)
+            xcb_screen_next(&roots);
+        window = roots.data->root;
+    }
+    if (!display->takeWindow(window, error))
+        return nullptr;
+    const xcb_query_extension_reply_t *shm =
+        xcb_get_extension_data(display->m_connection, &xcb_shm_id);
+    display->m_canShare = shm && shm->present;
+    display->makeBuffer();
+    return display;
+}
+
+XDisplay::~XDisplay()
+{
+    if (!m_connection)
+        return;
+    dropBuffer();
+    xcb_disconnect(m_connection);
+}
+
+// Events are asked for before the size is read, so that no resize falls between the two.
+bool XDisplay::takeWindow(quint32 window, QString *error)
+{
+    xcb_connection_t *c = m_connection;
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+    const auto failed = owned(xcb_request_check(
+        c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &events)));
+    const auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    const auto attributes =
+        owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (failed || !geometry || !attributes) {
+        *error = QStringLiteral("there is no window %1 on the X11 display").arg(hex(window));
+        return false;
+    }
+    if (!checkVisual(geometry->root, attributes->visual, geometry->depth, error))
+        return false;
+    m_window = window;
+    m_size = QSize(geometry->width, geometry->height);
+    m_gc = xcb_generate_id(c);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(c, m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    return true;
+}
+
+bool XDisplay::checkVisual(quint32 root, quint32 visual, quint8 depth, QString *error)
+{
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    const xcb_visualtype_t *type = findVisual(setup, root, visual, &m_depth);
+    // QImage::Format_RGB32 holds 0xffRRGGBB in a native 32-bit word.
+    const int hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST
+                                                                        : XCB_IMAGE_ORDER_MSB_FIRST;
+    const bool fits = type && m_depth == depth &&
+                      (type->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                       type->_class == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
+                      type->red_mask == 0xff0000 && type->green_mask == 0xff00 &&
+                      type->blue_mask == 0xff && bitsPerPixel(setup, depth) == 32 &&
+                      setup->image_byte_order == hostOrder;
+    if (!fits)
+        *error =
+            QStringLiteral("the window's pixels are not 24-bit true colour (depth %1)").arg(depth);
+    return fits;
+}
+
+int XDisplay::fileDescriptor() const
+{
+    return xcb_get_file_descriptor(m_connection);
+}
+
+XDisplay::Events XDisplay::takeEvents()
+{
+    Events events;
+    while (auto event = owned(xcb_poll_for_event(m_connection))) {
+        switch (event->response_type & 0x7f) {
+        case 0: {
+            const auto *failure = reinterpret_cast<xcb_generic_error_t *>(event.get());
+            if (failure->error_code == XCB_WINDOW || failure->error_code == XCB_DRAWABLE)
+                m_gone = true;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event.get());
+            const QSize size(configure->width, configure->height);
+            if (configure->window == m_window && size != m_size) {
+                m_size = size;
+                events.resized = size;
+            }
+            break;
+        }
+        case XCB_EXPOSE: {
+            const auto *expose = reinterpret_cast<xcb_expose_event_t *>(event.get());
+            if (expose->window == m_window)
+                events.exposed += QRect(expose->x, expose->y, expose->width, expose->height);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<xcb_destroy_notify_event_t *>(event.get())->window == m_window)
+                m_gone = true;
+            break;
+        default:
+            break;
+        }
+    }
+    events.gone = m_gone || xcb_connection_has_error(m_connection);
+    return events;
+}
+
+QImage &XDisplay::buffer()
+{
+    waitForServer();
+    if (m_buffer.size() != m_size) {
+        dropBuffer();
+        makeBuffer();
+    }
+    return m_buffer;
+}
+
+void XDisplay::put(const QRegion &region)
+{
+    const QRect inside(QPoint(), m_buffer.size());
+    for (const QRect &area : region) {
+        const QRect rect = area & inside;
+        if (rect.isEmpty())
+            continue;
+        if (!m_shared) {
+            putWithoutSharing(rect);
+            continue;
+        }
+        xcb_shm_put_image(m_connection, m_window, m_gc, uint16_t(m_buffer.width()),
+                          uint16_t(m_buffer.height()), uint16_t(rect.x()), uint16_t(rect.y()),
+                          uint16_t(rect.width()), uint16_t(rect.height()), int16_t(rect.x()),
+                          int16_t(rect.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
+    }
+    if (m_shared)
+        m_afterPut = xcb_get_input_focus(m_connection).sequence;
+    xcb_flush(m_connection);
+}
+
+void XDisplay::putWithoutSharing(const QRect &rect)
+{
+    const std::size_t rowBytes = std::size_t(rect.width()) * 4;
+    const int rowsPerRequest = int(std::max<std::size_t>(1, MaxSentBytes / rowBytes));
+    std::vector<unsigned char> rows;
+    for (int top = rect.top(); top <= rect.bottom(); top += rowsPerRequest) {
+        const int count = std::min(rowsPerRequest, rect.bottom() + 1 - top);
+        rows.resize(rowBytes * std::size_t(count));
+        for (int row = 0; row < count; ++row)
+            std::memcpy(rows.data() + rowBytes * std::size_t(row),
+                        m_buffer.constScanLine(top + row) + rect.x() * 4, rowBytes);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc,
+                      uint16_t(rect.width()), uint16_t(count), int16_t(rect.x()), int16_t(top), 0,
+                      m_depth, uint32_t(rows.size()), rows.data());
+    }
+}
+
+// A segment of System V shared memory that the server attaches read-only. Marked for removal
+// as soon as the server holds it, so that it goes with the last of the two, whatever ends them.
+void XDisplay::makeBuffer()
+{
+    const QSize size = m_size.expandedTo(QSize(1, 1));
+    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    const int id = m_canShare ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
+    void *memory = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void *>(-1);
+    if (memory != reinterpret_cast<void *>(-1)) {
+        m_segment = xcb_generate_id(m_connection);
+        auto failed = owned(xcb_request_check(
+            m_connection, xcb_shm_attach_checked(m_connection, m_segment, uint32_t(id), 1)));
+        shmctl(id, IPC_RMID, nullptr);
+        if (!failed) {
+            m_shared = static_cast<unsigned char *>(memory);
+            m_buffer = QImage(m_shared, size.width(), size.height(), size.width() * 4,
+                              QImage::Format_RGB32);
+            return;
+        }
+        shmdt(memory);
+    } else if (id >= 0) {
+        shmctl(id, IPC_RMID, nullptr);
+    }
+    // A display elsewhere on the network, or no shared memory to be had: the pixels are sent.
+    m_canShare = false;
+    m_buffer = QImage(size, QImage::Format_RGB32);
+}
+
+void XDisplay::dropBuffer()
+{
+    waitForServer();
+    m_buffer = QImage();
+    if (!m_shared)
+        return;
+    xcb_shm_detach(m_connection, m_segment);
+    xcb_flush(m_connection);
+    shmdt(m_shared);
+    m_shared = nullptr;
+}
+
+void XDisplay::waitForServer()
+{
+    if (!m_afterPut)
+        return;
+    free(xcb_get_input_focus_reply(m_connection, {*m_afterPut}, nullptr));
+    m_afterPut.reset();
+}
+
+} // namespace prismora

@@ -1,0 +1,79 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace prismora {
+
+// A connection to an X11 display and one window on it that another program owns: its size,
+// what the server reports about it, and an image buffer whose pixels are put into the window.
+// The buffer lies in memory shared with the server where the server offers it (the local
+// display), so that a frame costs the server no transfer; otherwise the pixels are sent.
+class XDisplay
+{
+public:
+    // Connects to $DISPLAY and takes `window` (0: the default screen's root window), asking to
+    // hear of its resizes, its destruction and its uncovered areas. Returns null with one line
+    // in `error` when there is no display, no such window, or the window does not hold 32-bit
+    // true colour pixels in the order of a QImage::Format_RGB32.
+    static std::unique_ptr<XDisplay> open(quint32 window, QString *error);
+    ~XDisplay();
+    XDisplay(const XDisplay &) = delete;
+    XDisplay &operator=(const XDisplay &) = delete;
+
+    // The connection's socket, readable when events wait.
+    int fileDescriptor() const;
+    quint32 window() const { return m_window; }
+    QSize windowSize() const { return m_size; }
+
+    // What the server reported since the last call.
+    struct Events
+    {
+        std::optional<QSize> resized; // the newest size, when it changed
+        QRegion exposed;              // areas to paint again
+        bool gone = false;            // the window was destroyed or the connection lost
+    };
+    Events takeEvents();
+
+    // The image whose pixels put() shows, of the window's size. Waits, if need be, until the
+    // server has read what the last put() showed, so that it can be written again.
+    QImage &buffer();
+    // Shows `region` of buffer() at the same place in the window.
+    void put(const QRegion &region);
+
+private:
+    XDisplay() = default;
+    bool takeWindow(quint32 window, QString *error);
+    bool checkVisual(quint32 root, quint32 visual, quint8 depth, QString *error);
+    void makeBuffer();
+    void dropBuffer();
+    void waitForServer();
+    void putWithoutSharing(const QRect &rect);
+
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_window = 0;
+    quint32 m_gc = 0;
+    quint8 m_depth = 0;
+    QSize m_size;
+    bool m_canShare = false;
+    // The shared segment, when the buffer lies in one.
+    quint32 m_segment = 0;
+    unsigned char *m_shared = nullptr;
+    QImage m_buffer;
+    // A round trip asked for after a put: its answer says the server has read the buffer.
+    std::optional<unsigned int> m_afterPut;
+    bool m_gone = false;
+};
+
+} // namespace prismora

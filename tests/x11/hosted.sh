@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The screensaver mode in a real X server: -window-id draws into a window another program made
+# (as a screensaver's settings preview does) and follows its resizes; -root draws into the
+# window $XSCREENSAVER_WINDOW names, else the root window; no window of the program's own comes
+# up; each ending signal and the window's destruction end it at once with status 0; a window
+# that does not exist, an id that is none and no display at all end it with one line, status 2.
+set -uo pipefail
+program=${1:?usage: $0 path/to/prismora}
+. "$(dirname "$0")/lib.sh"
+[ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import Xlib' 2>/dev/null ||
+  fail "python3-xlib is not installed; scripts/install-deps.sh installs it"
+start_x 1024x768
+# Job control: background jobs keep the default SIGINT instead of starting with it ignored.
+set -m
+background=00ff00
+
+# Makes a window of $1 x $2 in the test's background colour, owned by a helper process; sets
+# host (its id) and host_pid. The window goes when the helper is killed.
+make_host() {
+  coproc HOST { /usr/bin/python3 "$(dirname "$0")/hostwindow.py" "$1" "$2" "$background"; }
+  host_pid=$HOST_PID
+  X_PIDS+=("$host_pid")
+  read -r -t 10 host <&"${HOST[0]}" || fail "the helper made no window"
+}
+
+# Starts the program with the arguments given, its output in $WORK_DIR/prismora.log.
+start_hosted() {
+  "$program" "$@" >"$WORK_DIR/prismora.log" 2>&1 &
+  program_pid=$!
+  X_PIDS+=("$program_pid")
+}
+
+# Whether window $1 shows a rosette over the whole of its $2 x $3: that size, many colours, and
+# not one pixel of the background it had before the program drew.
+shows_rosette_in() {
+  local grab=$WORK_DIR/grab.png
+  import -window "$1" "$grab" 2>/dev/null || return 1
+  [ "$(identify -format '%wx%h' "$grab")" = "$2x$3" ] &&
+    [ "$(convert "$grab" -format '%k' info:)" -ge 20 ] &&
+    [ "$(convert "$grab" -fill black +opaque "#$background" -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+# Whether the process ends with status 0 within half a second after the command that follows.
+ends_at_once() {
+  local pid=$1 start
+  shift
+  start=$(date +%s%N)
+  "$@"
+  while kill -0 "$pid" 2>/dev/null; do
+    (($(date +%s%N) - start > 500000000)) && return 1
+    sleep 0.02
+  done
+  wait "$pid"
+}
+
+top_windows() { xwininfo -root -children | grep -c '^ *0x'; }
+
+fail_with_log() {
+  sed 's/^/  program: /' "$WORK_DIR/prismora.log"
+  fail "$@"
+}
+
+# A preview: the window's own size, then larger and smaller again.
+make_host 240 180
+before=$(top_windows)
+start_hosted -window-id "$host"
+wait_for 20 shows_rosette_in "$host" 240 180 || fail_with_log "-window-id: no rosette in 240x180"
+[ "$(top_windows)" = "$before" ] || fail "-window-id: the program made a window of its own"
+for size in 400x300 160x120 420x320; do
+  xdotool windowsize "$host" "${size%x*}" "${size#*x}"
+  wait_for 20 shows_rosette_in "$host" "${size%x*}" "${size#*x}" ||
+    fail_with_log "-window-id: the picture did not follow the resize to $size"
+done
+echo "ok: -window-id draws into the window and follows its resizes; no window of its own"
+
+# The window destroyed (its owner ends) ends the program.
+ends_at_once "$program_pid" kill "$host_pid" ||
+  fail_with_log "the window destroyed: the program did not end at once with status 0"
+wait "$host_pid" 2>/dev/null
+echo "ok: the window destroyed ends the program with status 0"
+
+# -root with the screensaver's window named, in decimal as well as hex; each ending signal.
+for signal in TERM INT HUP; do
+  make_host 200 150
+  id=$host
+  [ "$signal" = INT ] && id=$((host))
+  XSCREENSAVER_WINDOW=$id start_hosted --root
+  wait_for 20 shows_rosette_in "$host" 200 150 ||
+    fail_with_log "-root, XSCREENSAVER_WINDOW=$id: no rosette in the window"
+  ends_at_once "$program_pid" kill -s "$signal" "$program_pid" ||
+    fail_with_log "SIG$signal did not end the program at once with status 0"
+  kill "$host_pid"
+  wait "$host_pid" 2>/dev/null
+  echo "ok: -root draws into XSCREENSAVER_WINDOW=$id; SIG$signal ends it with status 0"
+done
+
+# -root with no window named: the root window itself.
+wait_for 20 sh -c "[ \$(xwininfo -root -children | grep -c '^ *0x') -le $before ]"
+start_hosted -root
+wait_for 20 shows_rosette_in root 1024 768 || fail_with_log "-root: no rosette on the root window"
+[ "$(top_windows)" -le "$before" ] || fail "-root: the program made a window of its own"
+ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "-root: SIGTERM"
+echo "ok: -root alone draws on the root window"
+
+# Errors: status 2, nothing drawn, one line on stderr; a malformed option also the usage hint.
+# arguments | environment | stderr's first line holds (grep -E) | lines
+cases=(
+  "-window-id 0x1fffff0||^prismora: there is no window 0x1fffff0 on the X11 display$|1"
+  "--window-id 12abc||^prismora: '12abc' is not a window id|2"
+  "-window-id 0||'0' is not a window id|2"
+  "-window-id -5||'-5' is not a window id|2"
+  "-window-id 0x1ffffffff||'0x1ffffffff' is not a window id|2"
+  "-root|XSCREENSAVER_WINDOW=nonsense|^prismora: XSCREENSAVER_WINDOW='nonsense' is not a window id$|1"
+  "-root|DISPLAY=|^prismora: no X11 display to draw on \(DISPLAY is not set\)$|1"
+  "-window-id 0x400000|DISPLAY=:3999|^prismora: cannot connect to the X11 display ':3999'$|1"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r args environment pattern lines <<<"$case"
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  env -u WAYLAND_DISPLAY $environment timeout 10 "$program" $args >"$WORK_DIR/out" 2>"$WORK_DIR/err"
+  status=$?
+  [ "$status" = 2 ] || fail "prismora $args ($environment): status $status, not 2"
+  [ "$(wc -l <"$WORK_DIR/err")" = "$lines" ] && head -n 1 "$WORK_DIR/err" | grep -qE -- "$pattern" ||
+    fail "prismora $args ($environment): not $lines line(s) starting /$pattern/: $(cat "$WORK_DIR/err")"
+  [ -s "$WORK_DIR/out" ] && fail "prismora $args: printed on stdout: $(cat "$WORK_DIR/out")"
+done
+echo "ok: missing windows, ids that are none and no display end with status 2 and one clear line"
