@@ -204,7 +204,7 @@ ChangedSteps writeSteps(const LineSteps &steps, const Raster &raster, StepRange 
 {
     // A line drawn again over itself (a spoke, say) changes little, so when its middle pixel
     // has its colour already, only the pixels that change count towards the area reported.
-    const QPoint middle = steps.pointAt((range.first + range.last) / 2);
+    const QPoint middle = steps.pointAt(range.first + (range.last - range.first) / 2);
     const bool careful = raster.bits[middle.y() * raster.stride + middle.x()] == colour;
     Pen<Steep> pen(steps, raster, range.first);
     ChangedSteps changed;
@@ -227,6 +227,23 @@ QRect drawPoint(const Raster &raster, QPoint point, QRgb colour)
     return bounds.rect();
 }
 
+// Writes the steps of one half of a line that the raster may be written at; returns the box
+// around the pixels it changed.
+QRect drawHalf(const Raster &raster, const LineSteps &steps, const DashMask &mask, QRgb colour)
+{
+    const StepRange range = writableSteps(steps, raster);
+    if (range.empty())
+        return {};
+    const ChangedSteps changed = steps.steep
+                                     ? writeSteps<true>(steps, raster, range, mask, colour)
+                                     : writeSteps<false>(steps, raster, range, mask, colour);
+    if (changed.first < 0)
+        return {};
+    const QPoint p = steps.pointAt(changed.first), q = steps.pointAt(changed.last);
+    return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
+                 QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
+}
+
 } // namespace
 
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
@@ -241,19 +258,12 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
     if (std::max(a.y(), b.y()) < raster.rowsFrom() || std::min(a.y(), b.y()) > raster.rowsTo() ||
         std::max(a.x(), b.x()) < 0 || std::min(a.x(), b.x()) >= raster.width)
         return {};
-    const LineSteps steps = lineSteps(a, b);
-    const StepRange range = writableSteps(steps, raster);
-    if (range.empty())
-        return {};
+    LineHalves halves = lineSteps(a, b);
     const DashMask &mask = dashMask(dashes);
-    const ChangedSteps changed = steps.steep
-                                     ? writeSteps<true>(steps, raster, range, mask, colour)
-                                     : writeSteps<false>(steps, raster, range, mask, colour);
-    if (changed.first < 0)
-        return {};
-    const QPoint p = steps.pointAt(changed.first), q = steps.pointAt(changed.last);
-    return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
-                 QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
+    // A dashed line's pattern runs up to its second end, which it leaves to what follows.
+    if (!mask.solid())
+        halves.far.last -= 1;
+    return drawHalf(raster, halves.near, mask, colour) | drawHalf(raster, halves.far, mask, colour);
 }
 
 } // namespace prismora
