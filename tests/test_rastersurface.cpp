@@ -157,6 +157,20 @@ qint64 unmirroredPixels(const QImage &image, int centreX)
     return unmirrored;
 }
 
+// The pixels, drawn or not, whose mirror image about the middle of pixel column `centreX`
+// (inside the picture) is not alike, drawn or not.
+qint64 unmirroredShape(const QImage &image, int centreX)
+{
+    qint64 unmirrored = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int mx = 2 * centreX - x;
+            if (mx >= 0 && mx < image.width())
+                unmirrored += (image.pixel(x, y) == BlackRgb) != (image.pixel(mx, y) == BlackRgb);
+        }
+    return unmirrored;
+}
+
 QList<int> runsOnLine(const QImage &image, QPoint from, QPoint step, int length, QRgb drawn)
 {
     QList<int> runs;
@@ -503,6 +517,18 @@ void TestRasterSurface::mirroredFiguresStayMirrored()
             const Renderings r(batchStart(10, 12, mode, style), 5);
             QCOMPARE(unmirroredPixels(r.rastered.image(), Size.width() / 2), 0);
         }
+    // The rasteriser's figures cover their own mirror images to the pixel, in every style,
+    // about the middle of pixel column width / 2, where the figure's centre falls. (Where a
+    // spoke crosses a ring, which is drawn last follows the order of the batch, not the mirror.)
+    for (const Mode mode : {Mode::Rings, Mode::Chords, Mode::Discs})
+        for (int style = 0; style <= 6; ++style)
+            for (const quint64 seed : {5, 6, 7}) {
+                const Renderings r(batchStart(10, 12, mode, DrawStyle(style)), seed);
+                QVERIFY2(
+                    unmirroredShape(r.rastered.image(), Size.width() / 2) == 0,
+                    qPrintable(
+                        QString("mode %1, style %2, seed %3").arg(int(mode)).arg(style).arg(seed)));
+            }
 }
 
 void TestRasterSurface::dirtyAreaCoversWhatWasDrawn()
