@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -51,6 +52,13 @@ template <bool Steep> struct Pen
             prefetchForWrite(reinterpret_cast<std::uintptr_t>(bits) +
                              std::uintptr_t(index + ahead) * sizeof(std::uint32_t));
         return bits[index];
+    }
+    // Goes on as the stepping of the same line with a lead lower by one.
+    void lowerLead()
+    {
+        const bool back = rest == 0;
+        rest += back ? run - 1 : -1;
+        index -= back ? minorInc : 0;
     }
     void step()
     {
@@ -198,15 +206,11 @@ void writeDashesBlindly(Pen<Steep> &pen, StepRange range, const DashMask &mask, 
     }
 }
 
+// Writes the steps of `range` from where the pen stands, leaving it on the step after them.
 template <bool Steep>
-ChangedSteps writeSteps(const LineSteps &steps, const Raster &raster, StepRange range,
-                        const DashMask &mask, QRgb colour)
+ChangedSteps writeSteps(Pen<Steep> &pen, StepRange range, const DashMask &mask, QRgb colour,
+                        bool careful)
 {
-    // A line drawn again over itself (a spoke, say) changes little, so when its middle pixel
-    // has its colour already, only the pixels that change count towards the area reported.
-    const QPoint middle = steps.pointAt(range.first + (range.last - range.first) / 2);
-    const bool careful = raster.bits[middle.y() * raster.stride + middle.x()] == colour;
-    Pen<Steep> pen(steps, raster, range.first);
     ChangedSteps changed;
     const long long n = range.last - range.first + 1;
     if (mask.solid() && careful)
@@ -220,28 +224,75 @@ ChangedSteps writeSteps(const LineSteps &steps, const Raster &raster, StepRange 
     return changed;
 }
 
-QRect drawPoint(const Raster &raster, QPoint point, QRgb colour)
+QRect stepsBox(const LineSteps &steps, const ChangedSteps &changed)
 {
-    Bounds bounds;
-    putPixel(raster, point.x(), point.y(), colour, bounds);
-    return bounds.rect();
-}
-
-// Writes the steps of one half of a line that the raster may be written at; returns the box
-// around the pixels it changed.
-QRect drawHalf(const Raster &raster, const LineSteps &steps, const DashMask &mask, QRgb colour)
-{
-    const StepRange range = writableSteps(steps, raster);
-    if (range.empty())
-        return {};
-    const ChangedSteps changed = steps.steep
-                                     ? writeSteps<true>(steps, raster, range, mask, colour)
-                                     : writeSteps<false>(steps, raster, range, mask, colour);
     if (changed.first < 0)
         return {};
     const QPoint p = steps.pointAt(changed.first), q = steps.pointAt(changed.last);
     return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
                  QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
+}
+
+// The writable steps of a line's half: all of them when the whole line is.
+StepRange stepsToWrite(const LineSteps &steps, const Raster &raster, bool whole)
+{
+    return whole ? StepRange{steps.first, steps.last} : writableSteps(steps, raster);
+}
+
+// A line drawn again over itself (a spoke, say) changes little, so when the pixel in the middle
+// of its writable steps has its colour already, only the pixels that change count towards the
+// area reported.
+bool drawnOver(const LineHalves &halves, StepRange nearRange, StepRange farRange,
+               const Raster &raster, QRgb colour)
+{
+    const long long first = nearRange.empty() ? farRange.first : nearRange.first;
+    const long long last = farRange.empty() ? nearRange.last : farRange.last;
+    const long long middle = first + (last - first) / 2;
+    const QPoint p = nearRange.empty() || middle > nearRange.last ? halves.far.pointAt(middle)
+                                                                  : halves.near.pointAt(middle);
+    return raster.bits[p.y() * raster.stride + p.x()] == colour;
+}
+
+// Writes both halves of a line, and the second pixel of a tie at its middle. Where the first
+// half is written up to its end and the second from its start, the pen goes on from one to the
+// other, its remainder lowered by the one the second half's lead is lower.
+template <bool Steep>
+QRect drawHalves(const Raster &raster, const LineHalves &halves, bool whole, const DashMask &mask,
+                 QRgb colour)
+{
+    const StepRange nearRange = stepsToWrite(halves.near, raster, whole);
+    const StepRange farRange = stepsToWrite(halves.far, raster, whole);
+    if (nearRange.empty() && farRange.empty())
+        return {};
+    const bool careful = drawnOver(halves, nearRange, farRange, raster, colour);
+    QRect box;
+    std::optional<Pen<Steep>> pen;
+    if (!nearRange.empty()) {
+        pen.emplace(halves.near, raster, nearRange.first);
+        box = stepsBox(halves.near, writeSteps(*pen, nearRange, mask, colour, careful));
+    }
+    if (!farRange.empty()) {
+        if (pen && nearRange.last == halves.near.last && farRange.first == halves.far.first)
+            pen->lowerLead();
+        else
+            pen.emplace(halves.far, raster, farRange.first);
+        box |= stepsBox(halves.far, writeSteps(*pen, farRange, mask, colour, careful));
+    }
+    if (halves.tieAtMiddle >= 0 &&
+        (mask.solid() || mask.on(int(halves.tieAtMiddle % mask.period())))) {
+        Bounds bounds;
+        const QPoint p = halves.far.pointAt(halves.tieAtMiddle);
+        putPixel(raster, p.x(), p.y(), colour, bounds);
+        box |= bounds.rect();
+    }
+    return box;
+}
+
+QRect drawPoint(const Raster &raster, QPoint point, QRgb colour)
+{
+    Bounds bounds;
+    putPixel(raster, point.x(), point.y(), colour, bounds);
+    return bounds.rect();
 }
 
 } // namespace
@@ -254,16 +305,19 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
     if (a == b)
         return drawPoint(raster, a, colour);
     // A line's pixels lie within the rows and columns of its ends: one wholly above, below or
-    // beside the raster (or the band being drawn) needs no stepping set up.
+    // beside the raster (or the band being drawn) needs no stepping set up, and one with both
+    // ends inside needs no clipping.
     if (std::max(a.y(), b.y()) < raster.rowsFrom() || std::min(a.y(), b.y()) > raster.rowsTo() ||
         std::max(a.x(), b.x()) < 0 || std::min(a.x(), b.x()) >= raster.width)
         return {};
+    const bool whole = writable(raster, a.x(), a.y()) && writable(raster, b.x(), b.y());
     LineHalves halves = lineSteps(a, b);
     const DashMask &mask = dashMask(dashes);
     // A dashed line's pattern runs up to its second end, which it leaves to what follows.
     if (!mask.solid())
         halves.far.last -= 1;
-    return drawHalf(raster, halves.near, mask, colour) | drawHalf(raster, halves.far, mask, colour);
+    return halves.near.steep ? drawHalves<true>(raster, halves, whole, mask, colour)
+                             : drawHalves<false>(raster, halves, whole, mask, colour);
 }
 
 } // namespace prismora

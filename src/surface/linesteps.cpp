@@ -26,10 +26,13 @@ LineHalves lineSteps(QPoint from, QPoint to)
     halves.near.first = 0;
     halves.near.last = length / 2;
     halves.near.lead = length;
-    // The second half, from the middle on: ties round down, back towards the middle.
-    halves.far.first = (length + 1) / 2;
+    // The second half, after the middle: ties round down, back towards the middle.
+    halves.far.first = length / 2 + 1;
     halves.far.last = length;
     halves.far.lead = length - 1;
+    // A tie at the middle itself: an even length, and an odd number of minor moves in all.
+    if (length % 2 == 0 && steps.rise % 4 == 2)
+        halves.tieAtMiddle = length / 2;
     return halves;
 }
 

@@ -30,7 +30,8 @@ namespace prismora {
 // (towards the middle) while 2k < D and down (again towards the middle) once 2k > D. With
 // rise = 2B and run = 2D that is floor((lead + k rise) / run), lead = D in the first half and
 // D - 1 in the second; at 2k = D both are drawn. So a line is stepped as two halves, each an
-// exact midpoint stepper of its own lead; for an even D they share the middle step.
+// exact midpoint stepper of its own lead, the first up to step D / 2 (rounded down) and the
+// second from the step after it; a tie at the middle step adds the second half's pixel there.
 struct LineSteps
 {
     bool steep = false;   // y is the major axis
@@ -61,6 +62,7 @@ struct LineSteps
 struct LineHalves
 {
     LineSteps near, far;
+    long long tieAtMiddle = -1; // the middle step, when it has a second pixel: far's there
 };
 LineHalves lineSteps(QPoint from, QPoint to);
 
