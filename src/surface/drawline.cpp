@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -255,33 +254,36 @@ bool drawnOver(const LineHalves &halves, StepRange nearRange, StepRange farRange
 
 // Writes both halves of a line, and the second pixel of a tie at its middle. Where the first
 // half is written up to its end and the second from its start, the pen goes on from one to the
-// other, its remainder lowered by the one the second half's lead is lower.
+// other, its remainder lowered by the one the second half's lead is lower. (One loop over the
+// halves keeps a single call of the writers, which the compiler then builds into this one.)
 template <bool Steep>
 QRect drawHalves(const Raster &raster, const LineHalves &halves, bool whole, const DashMask &mask,
                  QRgb colour)
 {
-    const StepRange nearRange = stepsToWrite(halves.near, raster, whole);
-    const StepRange farRange = stepsToWrite(halves.far, raster, whole);
-    if (nearRange.empty() && farRange.empty())
+    const LineSteps *const steps[2] = {&halves.near, &halves.far};
+    const StepRange ranges[2] = {stepsToWrite(halves.near, raster, whole),
+                                 stepsToWrite(halves.far, raster, whole)};
+    if (ranges[0].empty() && ranges[1].empty())
         return {};
-    const bool careful = drawnOver(halves, nearRange, farRange, raster, colour);
+    const bool careful = drawnOver(halves, ranges[0], ranges[1], raster, colour);
+    const int firstHalf = ranges[0].empty() ? 1 : 0;
+    Pen<Steep> pen(*steps[firstHalf], raster, ranges[firstHalf].first);
     QRect box;
-    std::optional<Pen<Steep>> pen;
-    if (!nearRange.empty()) {
-        pen.emplace(halves.near, raster, nearRange.first);
-        box = stepsBox(halves.near, writeSteps(*pen, nearRange, mask, colour, careful));
+    for (int half = firstHalf; half < 2; ++half) {
+        if (ranges[half].empty())
+            continue;
+        if (half == 1 && firstHalf == 0) {
+            if (ranges[0].last == halves.near.last && ranges[1].first == halves.far.first)
+                pen.lowerLead();
+            else
+                pen = Pen<Steep>(halves.far, raster, ranges[1].first);
+        }
+        box |= stepsBox(*steps[half], writeSteps(pen, ranges[half], mask, colour, careful));
     }
-    if (!farRange.empty()) {
-        if (pen && nearRange.last == halves.near.last && farRange.first == halves.far.first)
-            pen->lowerLead();
-        else
-            pen.emplace(halves.far, raster, farRange.first);
-        box |= stepsBox(halves.far, writeSteps(*pen, farRange, mask, colour, careful));
-    }
-    if (halves.tieAtMiddle >= 0 &&
-        (mask.solid() || mask.on(int(halves.tieAtMiddle % mask.period())))) {
+    const long long tie = halves.tieAtMiddle;
+    if (tie >= 0 && (mask.solid() || mask.on(int(tie % mask.period())))) {
         Bounds bounds;
-        const QPoint p = halves.far.pointAt(halves.tieAtMiddle);
+        const QPoint p = halves.far.pointAt(tie);
         putPixel(raster, p.x(), p.y(), colour, bounds);
         box |= bounds.rect();
     }

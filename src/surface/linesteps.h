@@ -35,8 +35,8 @@ namespace prismora {
 struct LineSteps
 {
     bool steep = false;   // y is the major axis
-    long long first = 0;  // the steps first to last (inclusive) of this half
-    long long last = -1;  //
+    long long first = 0;  // this half's first step
+    long long last = -1;  // and its last
     long long major0 = 0; // major coordinate of step 0, the first end's
     int majorDir = 1;     // +1 or -1 per step
     long long minor0 = 0; // the first end's minor coordinate
