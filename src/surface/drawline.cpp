@@ -223,15 +223,6 @@ ChangedSteps writeSteps(Pen<Steep> &pen, StepRange range, const DashMask &mask, 
     return changed;
 }
 
-QRect stepsBox(const LineSteps &steps, const ChangedSteps &changed)
-{
-    if (changed.first < 0)
-        return {};
-    const QPoint p = steps.pointAt(changed.first), q = steps.pointAt(changed.last);
-    return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
-                 QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
-}
-
 // The writable steps of a line's half: all of them when the whole line is.
 StepRange stepsToWrite(const LineSteps &steps, const Raster &raster, bool whole)
 {
@@ -268,7 +259,9 @@ QRect drawHalves(const Raster &raster, const LineHalves &halves, bool whole, con
     const bool careful = drawnOver(halves, ranges[0], ranges[1], raster, colour);
     const int firstHalf = ranges[0].empty() ? 1 : 0;
     Pen<Steep> pen(*steps[firstHalf], raster, ranges[firstHalf].first);
-    QRect box;
+    // The first and last changed steps, and the halves they lie in: the line being straight,
+    // their pixels span the box around everything it changed.
+    ChangedSteps changed[2];
     for (int half = firstHalf; half < 2; ++half) {
         if (ranges[half].empty())
             continue;
@@ -278,7 +271,15 @@ QRect drawHalves(const Raster &raster, const LineHalves &halves, bool whole, con
             else
                 pen = Pen<Steep>(halves.far, raster, ranges[1].first);
         }
-        box |= stepsBox(*steps[half], writeSteps(pen, ranges[half], mask, colour, careful));
+        changed[half] = writeSteps(pen, ranges[half], mask, colour, careful);
+    }
+    QRect box;
+    const int from = changed[0].first >= 0 ? 0 : 1, to = changed[1].first >= 0 ? 1 : 0;
+    if (changed[from].first >= 0) {
+        const QPoint p = steps[from]->pointAt(changed[from].first);
+        const QPoint q = steps[to]->pointAt(changed[to].last);
+        box = QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
+                    QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
     }
     const long long tie = halves.tieAtMiddle;
     if (tie >= 0 && (mask.solid() || mask.on(int(tie % mask.period())))) {
