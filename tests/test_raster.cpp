@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <vector>
 
 using namespace prismora;
 
@@ -94,9 +95,43 @@ void TestRaster::pixelsFromTwips()
     QCOMPARE(pixelFromTwips(twips, 1.0 / 15), pixels);
 }
 
+// The pixels of the line from `from` to `to` by the rule of linesteps.h, worked out here
+// column by column from the exact geometry in whole numbers (everything in units of
+// 1 / (2 run) pixel), by step from `from`: one pixel, or two at a tie at the line's middle.
+static std::vector<std::vector<QPoint>> pixelsByRule(QPoint from, QPoint to)
+{
+    const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
+    const auto major = [steep](QPoint p) { return steep ? p.y() : p.x(); };
+    const auto minor = [steep](QPoint p) { return steep ? p.x() : p.y(); };
+    const int run = std::abs(major(to) - major(from)), rise = minor(to) - minor(from);
+    const int direction = major(to) > major(from) ? 1 : -1;
+    const auto pixel = [steep](int a, int b) { return steep ? QPoint(b, a) : QPoint(a, b); };
+    // The middle's minor coordinate, and that of the line in the middle of column k.
+    const long long scale = 2LL * run;
+    const long long middle = (minor(from) + minor(to) + 1LL) * run;
+    std::vector<std::vector<QPoint>> steps;
+    for (int k = 0; k <= run; ++k) {
+        const long long at = (2LL * minor(from) + 1) * run + 2LL * k * rise;
+        const int a = major(from) + direction * k;
+        const int below = int(std::floor(double(at) / double(scale)));
+        if (at % scale != 0) {
+            steps.push_back({pixel(a, below)});
+            continue;
+        }
+        // Exactly between the pixels below and below - 1: the one towards the middle.
+        if (middle > at)
+            steps.push_back({pixel(a, below)});
+        else if (middle < at)
+            steps.push_back({pixel(a, below - 1)});
+        else
+            steps.push_back({pixel(a, below - 1), pixel(a, below)});
+    }
+    return steps;
+}
+
 // Lines between random ends, solid and dashed, in both directions: the pixels the rasteriser
-// draws are those the rule of linesteps.h gives, worked out here column by column, and the
-// dashes follow the steps from the first end.
+// draws are those the rule of linesteps.h gives, and the dashes follow the steps from the first
+// end up to the second; a solid line and its reverse cover the same pixels.
 void TestRaster::linesFollowTheirRule()
 {
     QRandomGenerator random(5);
@@ -104,45 +139,40 @@ void TestRaster::linesFollowTheirRule()
     std::vector<bool> on;
     for (std::size_t k = 0; k < pattern.size(); ++k)
         on.insert(on.end(), std::size_t(pattern[k]), k % 2 == 0);
-    for (int i = 0; i < 500; ++i) {
+    int ties = 0;
+    for (int i = 0; i < 2000; ++i) {
         const QPoint from(random.bounded(60), random.bounded(60));
         const QPoint to(random.bounded(60), random.bounded(60));
         if (from == to)
             continue;
-        const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
-        const auto major = [steep](QPoint p) { return steep ? p.y() : p.x(); };
-        const auto minor = [steep](QPoint p) { return steep ? p.x() : p.y(); };
-        const QPoint low = major(from) < major(to) ? from : to, high = low == from ? to : from;
-        const int run = major(high) - major(low), rise = minor(high) - minor(low);
-        // Column j from the low end: the low end's minor coordinate, moved on by the whole
-        // pixels of (j + 1/2) |rise / run|, in whole numbers so that ties come out exact.
-        std::map<int, QPoint> expected; // by major coordinate
-        for (int a = major(low); a < major(high); ++a) {
-            const int moved = (2 * (a - major(low)) + 1) * std::abs(rise) / (2 * run);
-            const int b = minor(low) + (rise < 0 ? -moved : moved);
-            expected[a] = steep ? QPoint(b, a) : QPoint(a, b);
-        }
+        const auto steps = pixelsByRule(from, to);
         QImage image = blank(60, 60);
         drawLine(Raster::of(image), from, to, Ink, pattern);
-        std::size_t step = 0;
-        const int direction = major(to) > major(from) ? 1 : -1;
-        for (int a = direction > 0 ? major(low) : major(high) - 1; step < expected.size();
-             a += direction, ++step) {
-            const QPoint pixel = expected[a];
-            QVERIFY2((image.pixel(pixel) == Ink) == on[step % on.size()],
-                     qPrintable(QString("%1,%2 to %3,%4, step %5")
-                                    .arg(from.x())
-                                    .arg(from.y())
-                                    .arg(to.x())
-                                    .arg(to.y())
-                                    .arg(step)));
+        int pixels = 0, inked = 0;
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            ties += steps[k].size() > 1;
+            // The dashes stop short of the second end.
+            const bool drawn = k + 1 < steps.size() && on[k % on.size()];
+            for (const QPoint p : steps[k]) {
+                QVERIFY2((image.pixel(p) == Ink) == drawn,
+                         qPrintable(QString("%1,%2 to %3,%4, step %5")
+                                        .arg(from.x())
+                                        .arg(from.y())
+                                        .arg(to.x())
+                                        .arg(to.y())
+                                        .arg(k)));
+                ++pixels;
+                inked += drawn;
+            }
         }
+        QCOMPARE(countInk(image), inked);
         QImage solid = blank(60, 60), reversed = blank(60, 60);
         drawLine(Raster::of(solid), from, to, Ink);
         drawLine(Raster::of(reversed), to, from, Ink);
-        QCOMPARE(countInk(solid), int(expected.size()));
+        QCOMPARE(countInk(solid), pixels);
         QCOMPARE(reversed, solid);
     }
+    QVERIFY(ties > 0); // the lines took in ties at their middles
 }
 
 // A line cut by the raster's edges puts down, inside, the very pixels the same line puts down
@@ -173,29 +203,33 @@ void TestRaster::dashedCirclesFollowTheOutline_data()
         QTest::addRow("radius %d", radius) << radius;
 }
 
-// A dashed circle draws only pixels of the solid outline, starting with its rightmost pixel,
-// and going round clockwise on the screen it shows the pattern's runs one after another.
+// A dashed circle draws only pixels of the solid outline. Each quarter, walked from its pixel on
+// the vertical diameter (the top or the bottom) round to the one on the horizontal diameter,
+// shows the pattern's runs one after another from the first step: the quarter above and right
+// of the centre is walked here in order, and every other outline pixel takes the step of its
+// mirror image in that quarter.
 void TestRaster::dashedCirclesFollowTheOutline()
 {
     QFETCH(int, radius);
     const QPoint centre(160, 160);
     QImage solid = blank(320, 320);
     drawCircle(Raster::of(solid), centre, radius, Ink);
-    // The solid outline, clockwise from the rightmost pixel: every pixel once, each next to
-    // the last.
-    std::vector<QPoint> path;
+    std::vector<QPoint> quarter; // offsets from the centre, right and up
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 320; ++x)
-            if (solid.pixel(x, y) == Ink)
-                path.emplace_back(x, y);
-    const auto angle = [&](QPoint p) {
-        const double a = std::atan2(double(p.y() - centre.y()), double(p.x() - centre.x()));
-        return a < 0 ? a + 2 * M_PI : a;
-    };
-    std::sort(path.begin(), path.end(), [&](QPoint p, QPoint q) { return angle(p) < angle(q); });
-    QCOMPARE(path.front(), centre + QPoint(radius, 0));
-    for (std::size_t k = 1; k < path.size(); ++k)
-        QVERIFY((path[k] - path[k - 1]).manhattanLength() <= 2);
+            if (solid.pixel(x, y) == Ink && x >= centre.x() && y <= centre.y())
+                quarter.push_back(QPoint(x, y) - centre);
+    // Clockwise on the screen from the top: every pixel once, each next to the last.
+    const auto angle = [](QPoint p) { return std::atan2(double(p.x()), double(-p.y())); };
+    std::sort(quarter.begin(), quarter.end(),
+              [&](QPoint p, QPoint q) { return angle(p) < angle(q); });
+    QCOMPARE(quarter.front(), QPoint(0, -radius));
+    QCOMPARE(quarter.back(), QPoint(radius, 0));
+    std::map<std::pair<int, int>, std::size_t> stepOf;
+    for (std::size_t k = 0; k < quarter.size(); ++k) {
+        QVERIFY(k == 0 || (quarter[k] - quarter[k - 1]).manhattanLength() <= 2);
+        stepOf[{quarter[k].x(), -quarter[k].y()}] = k;
+    }
     for (const DrawStyle style :
          {DrawStyle::Dash, DrawStyle::Dot, DrawStyle::DashDot, DrawStyle::DashDotDot}) {
         const auto pattern = dashPattern(style);
@@ -204,12 +238,18 @@ void TestRaster::dashedCirclesFollowTheOutline()
             on.insert(on.end(), std::size_t(pattern[k]), k % 2 == 0);
         QImage dashed = blank(320, 320);
         drawCircle(Raster::of(dashed), centre, radius, Ink, pattern);
-        int drawn = 0;
-        for (std::size_t k = 0; k < path.size(); ++k) {
-            QCOMPARE(dashed.pixel(path[k]) == Ink, bool(on[k % on.size()]));
-            drawn += dashed.pixel(path[k]) == Ink;
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const QPoint d = QPoint(x, y) - centre;
+                const auto step = stepOf.find({std::abs(d.x()), std::abs(d.y())});
+                const bool onOutline = solid.pixel(x, y) == Ink;
+                QCOMPARE(step != stepOf.end(), onOutline);
+                if (onOutline)
+                    QCOMPARE(dashed.pixel(x, y) == Ink, bool(on[step->second % on.size()]));
+                else
+                    QCOMPARE(dashed.pixel(x, y), Back);
+            }
         }
-        QCOMPARE(countInk(dashed), drawn);
     }
 }
 
@@ -256,11 +296,11 @@ void TestRaster::dashPatternsChangeLineByLine()
     struct Case
     {
         std::span<const int> runs;
-        int inked; // of a line 48 pixels long
+        int inked; // of a line of 48 steps: 49 pixels solid, its last step left out dashed
     };
-    const Case cases[] = {{threeOne, 36}, {oneThree, 12},  {{}, 48},     {alternating, 24},
+    const Case cases[] = {{threeOne, 36}, {oneThree, 12},  {{}, 49},     {alternating, 24},
                           {threeOne, 36}, {twoOneTwo, 32}, {long40, 24}, {alternating, 24},
-                          {long40, 24},   {oneThree, 12},  {{}, 48},     {threeOne, 36}};
+                          {long40, 24},   {oneThree, 12},  {{}, 49},     {threeOne, 36}};
     for (const Case &c : cases) {
         QImage image = blank(50, 3);
         QCOMPARE(drawLine(Raster::of(image), QPoint(0, 1), QPoint(48, 1), Ink, c.runs).isEmpty(),
@@ -368,7 +408,7 @@ void TestRaster::reportedAreaHoldsEveryChange()
             break;
         default:
             area = fillDisc(raster, a, random.bounded(40), colour,
-                            i % 2 ? DiscSampling::RowTops : DiscSampling::PixelCentres);
+                            i % 2 ? DiscEdge::WithinOutline : DiscEdge::UnderOutline);
         }
         QVERIFY2(changesWithin(before, image, area), qPrintable(QString("primitive %1").arg(i)));
         QVERIFY(area.isEmpty() || image.rect().contains(area));
@@ -389,7 +429,7 @@ void TestRaster::bandsPutDownTheSamePixels()
         const int radius = random.bounded(60);
         const QRgb colour = 0xff000000 | random.bounded(0x1000000);
         const auto dashes = dashPattern(DrawStyle(random.bounded(5)));
-        const DiscSampling sampling = i % 2 ? DiscSampling::RowTops : DiscSampling::PixelCentres;
+        const DiscEdge edge = i % 2 ? DiscEdge::WithinOutline : DiscEdge::UnderOutline;
         auto draw = [&](const Raster &raster) {
             switch (i % 3) {
             case 0:
@@ -397,7 +437,7 @@ void TestRaster::bandsPutDownTheSamePixels()
             case 1:
                 return drawCircle(raster, a, radius, colour, dashes);
             default:
-                return fillDisc(raster, a, radius, colour, sampling);
+                return fillDisc(raster, a, radius, colour, edge);
             }
         };
         const QImage before = whole.copy();

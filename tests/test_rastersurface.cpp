@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <numeric>
 
@@ -112,6 +113,24 @@ void verifyDashesOnTheOutline(QSize size, DrawStyle style,
     QVERIFY2(theirsOnOurs.farA == 0, qPrintable(what + ": " + theirsOnOurs.describe()));
 }
 
+// The drawn pixels of a circle outline around `centre` whose angle, clockwise on the screen
+// from the rightmost, lies within a quarter turn from `start`, in that order.
+QList<QPoint> quarterClockwise(const QImage &image, QPoint centre, double start)
+{
+    QList<QPoint> quarter;
+    const auto turned = [&](QPoint p) {
+        const double a = std::atan2(double(p.y() - centre.y()), double(p.x() - centre.x()));
+        const double t = std::fmod(a - start + 4 * M_PI, 2 * M_PI);
+        return t > 2 * M_PI - 1e-9 ? 0.0 : t;
+    };
+    for (const QPoint p : clockwiseFromRight(image, centre, BlackRgb))
+        if (turned(p) <= M_PI / 2 + 1e-9)
+            quarter << p;
+    std::sort(quarter.begin(), quarter.end(),
+              [&](QPoint p, QPoint q) { return turned(p) < turned(q); });
+    return quarter;
+}
+
 QPointF inTwips(QPointF pixels)
 {
     return pixels * 15.0;
@@ -134,6 +153,20 @@ qint64 unmirroredPixels(const QImage &image, int centreX)
                     found = !image.rect().contains(mx + dx, y + dy) ||
                             image.pixel(mx + dx, y + dy) == colour;
             unmirrored += !found;
+        }
+    return unmirrored;
+}
+
+// The pixels, drawn or not, whose mirror image about the middle of pixel column `centreX`
+// (inside the picture) is not alike, drawn or not.
+qint64 unmirroredShape(const QImage &image, int centreX)
+{
+    qint64 unmirrored = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int mx = 2 * centreX - x;
+            if (mx >= 0 && mx < image.width())
+                unmirrored += (image.pixel(x, y) == BlackRgb) != (image.pixel(mx, y) == BlackRgb);
         }
     return unmirrored;
 }
@@ -166,7 +199,7 @@ private slots:
     void batchesStayNearThePainter();
     void linesStayNearThePainter_data();
     void linesStayNearThePainter();
-    void axisAndDiagonalLinesMatchThePainter();
+    void axisAndDiagonalLinesKeepToTheirLine();
     void dashesKeepTheirLengths_data();
     void dashesKeepTheirLengths();
     void dashRunsMatchThePainter_data();
@@ -268,28 +301,43 @@ void TestRasterSurface::linesStayNearThePainter()
     }
 }
 
-void TestRasterSurface::axisAndDiagonalLinesMatchThePainter()
+void TestRasterSurface::axisAndDiagonalLinesKeepToTheirLine()
 {
     // From the middle of the picture in the eight directions, every style, lengths from a
-    // single point on: the same pixels, dashes included.
+    // single point on: exactly the pixels of the ends' row, column or diagonal from the first
+    // end's to the second's (a dashed line's pattern stopping short of the second), and within
+    // a pixel of QPainter's.
     const QPoint directions[] = {{1, 0}, {-1, 0},  {0, 1},  {0, -1},
                                  {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
-    for (int style = 0; style <= 6; ++style)
+    for (int style = 0; style <= 6; ++style) {
+        const auto pattern = dashPattern(DrawStyle(style));
+        std::vector<bool> on;
+        for (std::size_t k = 0; k < pattern.size(); ++k)
+            on.insert(on.end(), std::size_t(pattern[k]), k % 2 == 0);
         for (const int length : {0, 1, 2, 7, 60})
             for (const QPoint direction : directions) {
-                const QPointF from(70, 70), to = from + length * QPointF(direction);
+                const QPoint from(70, 70), to = from + length * direction;
                 const auto draw = [&](Surface &surface) {
-                    surface.line(inTwips(from).x(), inTwips(from).y(), inTwips(to).x(),
-                                 inTwips(to).y(), White);
+                    surface.line(from.x() * 15.0, from.y() * 15.0, to.x() * 15.0, to.y() * 15.0,
+                                 White);
                 };
+                const QString what = QString("style %1, length %2 towards %3,%4")
+                                         .arg(style)
+                                         .arg(length)
+                                         .arg(direction.x())
+                                         .arg(direction.y());
+                QImage expected(140, 140, QImage::Format_RGB32);
+                expected.fill(BlackRgb);
+                for (int k = 0; k <= length && DrawStyle(style) != DrawStyle::Invisible; ++k)
+                    if (on.empty() || length == 0 || (k < length && on[std::size_t(k) % on.size()]))
+                        expected.setPixel(from + k * direction, 0xffffffff);
                 const QImage ours = drawnBy(false, QSize(140, 140), DrawStyle(style), draw);
-                QVERIFY2(ours == drawnBy(true, QSize(140, 140), DrawStyle(style), draw),
-                         qPrintable(QString("style %1, length %2 towards %3,%4")
-                                        .arg(style)
-                                        .arg(length)
-                                        .arg(direction.x())
-                                        .arg(direction.y())));
+                QVERIFY2(ours == expected, qPrintable(what));
+                const Agreement agreement =
+                    compareWithPainter(QSize(140, 140), DrawStyle(style), draw);
+                QVERIFY2(agreement.near(), qPrintable(what + ": " + agreement.describe()));
             }
+    }
 }
 
 void TestRasterSurface::dashesKeepTheirLengths_data()
@@ -333,14 +381,14 @@ void TestRasterSurface::dashesKeepTheirLengths()
     Picture picture(QSize(130, 130));
     RasterSurface surface(picture);
     surface.setDrawStyle(DrawStyle(style));
-    // A line covers its first point, not its last: the leftwards line from x = 110 to 10
-    // covers 109 down to 10.
-    const QPoint start = from + QPoint(step.x() < 0 ? 1 : 0, step.y() < 0 ? 1 : 0);
-    const QPoint end = start + 100 * step;
-    surface.line(start.x() * 15.0, start.y() * 15.0, end.x() * 15.0, end.y() * 15.0, Black);
+    // The line from the pixel `from` to the one 100 steps on: dashed, it stops short of that
+    // pixel; solid, it covers it too.
+    const QPoint end = from + 100 * step;
+    surface.line(from.x() * 15.0, from.y() * 15.0, end.x() * 15.0, end.y() * 15.0, Black);
     QCOMPARE(runsOnLine(picture.image(), from, step, 100, 0xff000000), runs);
     QCOMPARE(picture.image().pixel(from - step), 0xffffffff);
-    QCOMPARE(picture.image().pixel(from + 100 * step), 0xffffffff);
+    QCOMPARE(picture.image().pixel(end), dashed(DrawStyle(style)) ? 0xffffffff : 0xff000000);
+    QCOMPARE(picture.image().pixel(end + step), 0xffffffff);
 }
 
 void TestRasterSurface::dashRunsMatchThePainter_data()
@@ -363,9 +411,9 @@ void TestRasterSurface::dashRunsMatchThePainter_data()
     }
 }
 
-// Long lines and large circles, whole in the picture: along each, in the order a pen travels,
-// the on and off runs, and the periods of the pattern they make, differ by a pixel at most
-// (bar the last run, which the end cuts short).
+// Long lines and large circles, whole in the picture: along each line and the first quarter of
+// each circle, in the order a pen travels, the on and off runs, and the periods of the pattern
+// they make, differ by a pixel at most (bar the last run, which the end cuts short).
 void TestRasterSurface::dashRunsMatchThePainter()
 {
     QFETCH(int, style);
@@ -380,8 +428,10 @@ void TestRasterSurface::dashRunsMatchThePainter()
     };
     const auto runsOf = [&](bool painter) {
         const QImage image = drawnBy(painter, QSize(400, 400), DrawStyle(style), draw);
+        // A circle's first quarter, as each counts its pattern: QPainter's clockwise from
+        // the rightmost pixel, ours from the top one round to the rightmost.
         if (circle)
-            return runsAlong(clockwiseFromRight(image, from, BlackRgb));
+            return runsAlong(quarterClockwise(image, from, painter ? 0.0 : 1.5 * M_PI));
         QList<QPoint> path = drawnPixels(image, BlackRgb);
         const QPoint way = to - from;
         std::sort(path.begin(), path.end(), [&](QPoint p, QPoint q) {
@@ -467,6 +517,18 @@ void TestRasterSurface::mirroredFiguresStayMirrored()
             const Renderings r(batchStart(10, 12, mode, style), 5);
             QCOMPARE(unmirroredPixels(r.rastered.image(), Size.width() / 2), 0);
         }
+    // The rasteriser's figures cover their own mirror images to the pixel, in every style,
+    // about the middle of pixel column width / 2, where the figure's centre falls. (Where a
+    // spoke crosses a ring, which is drawn last follows the order of the batch, not the mirror.)
+    for (const Mode mode : {Mode::Rings, Mode::Chords, Mode::Discs})
+        for (int style = 0; style <= 6; ++style)
+            for (const quint64 seed : {5, 6, 7}) {
+                const Renderings r(batchStart(10, 12, mode, DrawStyle(style)), seed);
+                QVERIFY2(
+                    unmirroredShape(r.rastered.image(), Size.width() / 2) == 0,
+                    qPrintable(
+                        QString("mode %1, style %2, seed %3").arg(int(mode)).arg(style).arg(seed)));
+            }
 }
 
 void TestRasterSurface::dirtyAreaCoversWhatWasDrawn()

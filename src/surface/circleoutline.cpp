@@ -73,13 +73,14 @@ struct Phase
     }
 };
 
-// The dashed outline, as a pen draws it clockwise on the screen from the rightmost pixel: down
-// to the bottom, left, up and back. Each quarter is two eighths: one walked the way walkEighth
-// goes (axis to diagonal), one the other way (diagonal to axis). A quarter holds
-// Q = (lastRow + 1) + (lastRow or lastRow - 1) pixels: the second eighth leaves out the axis
-// pixel (the next quarter's first) and the diagonal pixel when the first eighth has it. With
-// quarter q starting at step q Q, the pixel of row y is step q Q + y in the first eighth and
-// (q + 1) Q - y in the second; the dash pattern is counted in those steps.
+// The dashed outline, laid out so that it is its own mirror image about both its diameters:
+// each quarter is counted in pixel steps from its end on the vertical diameter (the top or the
+// bottom pixel, step 0) round to its end on the horizontal one (the leftmost or rightmost
+// pixel), so the four quarters are mirror images of one another and a mirrored circle carries
+// mirrored dashes. A quarter is two eighths: the one next to the vertical diameter, pixels
+// (+-y, +-x) at steps y = 0 ... lastRow, then the one next to the horizontal diameter, walked
+// back from the diagonal, pixels (+-x, +-y) at steps Q - y with Q = lastRow + lastShared; that
+// eighth leaves out the diagonal pixel when the first has it.
 QRect dashedCircle(const Raster &raster, long long cx, long long cy, long long r, QRgb colour,
                    const DashMask &mask)
 {
@@ -87,23 +88,21 @@ QRect dashedCircle(const Raster &raster, long long cx, long long cy, long long r
     const long long lastShared = end.onDiagonal ? end.lastRow : end.lastRow + 1;
     const long long quarter = end.lastRow + lastShared;
     const int period = mask.period();
-    Phase phases[8];
-    for (int q = 0; q < 4; ++q) {
-        phases[2 * q] = {int(q * quarter % period), 1, period};
-        phases[2 * q + 1] = {int((q + 1) * quarter % period), -1, period};
-    }
+    Phase fromTop{0, 1, period};
+    Phase fromSide{int(quarter % period), -1, period};
     Bounds bounds;
-    auto put = [&](int eighth, long long x, long long y, bool counted) {
-        if (counted && mask.on(phases[eighth].value))
-            putPixel(raster, x, y, colour, bounds);
-        phases[eighth].step();
-    };
+    auto put = [&](long long x, long long y) { putPixel(raster, x, y, colour, bounds); };
     walkEighth(r, [&](long long x, long long y) {
-        const bool second = y > 0 && y < lastShared; // the second eighths' pixels
-        put(0, cx + x, cy + y, true), put(1, cx + y, cy + x, second);
-        put(2, cx - y, cy + x, true), put(3, cx - x, cy + y, second);
-        put(4, cx - x, cy - y, true), put(5, cx - y, cy - x, second);
-        put(6, cx + y, cy - x, true), put(7, cx + x, cy - y, second);
+        if (mask.on(fromTop.value)) {
+            put(cx + y, cy - x), put(cx - y, cy - x);
+            put(cx + y, cy + x), put(cx - y, cy + x);
+        }
+        if (y < lastShared && mask.on(fromSide.value)) {
+            put(cx + x, cy - y), put(cx - x, cy - y);
+            put(cx + x, cy + y), put(cx - x, cy + y);
+        }
+        fromTop.step();
+        fromSide.step();
     });
     return bounds.rect();
 }

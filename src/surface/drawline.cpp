@@ -52,6 +52,13 @@ template <bool Steep> struct Pen
                              std::uintptr_t(index + ahead) * sizeof(std::uint32_t));
         return bits[index];
     }
+    // Goes on as the stepping of the same line with a lead lower by one.
+    void lowerLead()
+    {
+        const bool back = rest == 0;
+        rest += back ? run - 1 : -1;
+        index -= back ? minorInc : 0;
+    }
     void step()
     {
         rest += rise;
@@ -198,15 +205,11 @@ void writeDashesBlindly(Pen<Steep> &pen, StepRange range, const DashMask &mask, 
     }
 }
 
+// Writes the steps of `range` from where the pen stands, leaving it on the step after them.
 template <bool Steep>
-ChangedSteps writeSteps(const LineSteps &steps, const Raster &raster, StepRange range,
-                        const DashMask &mask, QRgb colour)
+ChangedSteps writeSteps(Pen<Steep> &pen, StepRange range, const DashMask &mask, QRgb colour,
+                        bool careful)
 {
-    // A line drawn again over itself (a spoke, say) changes little, so when its middle pixel
-    // has its colour already, only the pixels that change count towards the area reported.
-    const QPoint middle = steps.pointAt((range.first + range.last) / 2);
-    const bool careful = raster.bits[middle.y() * raster.stride + middle.x()] == colour;
-    Pen<Steep> pen(steps, raster, range.first);
     ChangedSteps changed;
     const long long n = range.last - range.first + 1;
     if (mask.solid() && careful)
@@ -218,6 +221,74 @@ ChangedSteps writeSteps(const LineSteps &steps, const Raster &raster, StepRange 
     else
         writeDashesBlindly(pen, range, mask, colour, changed);
     return changed;
+}
+
+// The writable steps of a line's half: all of them when the whole line is.
+StepRange stepsToWrite(const LineSteps &steps, const Raster &raster, bool whole)
+{
+    return whole ? StepRange{steps.first, steps.last} : writableSteps(steps, raster);
+}
+
+// A line drawn again over itself (a spoke, say) changes little, so when the pixel in the middle
+// of its writable steps has its colour already, only the pixels that change count towards the
+// area reported.
+bool drawnOver(const LineHalves &halves, StepRange nearRange, StepRange farRange,
+               const Raster &raster, QRgb colour)
+{
+    const long long first = nearRange.empty() ? farRange.first : nearRange.first;
+    const long long last = farRange.empty() ? nearRange.last : farRange.last;
+    const long long middle = first + (last - first) / 2;
+    const QPoint p = nearRange.empty() || middle > nearRange.last ? halves.far.pointAt(middle)
+                                                                  : halves.near.pointAt(middle);
+    return raster.bits[p.y() * raster.stride + p.x()] == colour;
+}
+
+// Writes both halves of a line, and the second pixel of a tie at its middle. Where the first
+// half is written up to its end and the second from its start, the pen goes on from one to the
+// other, its remainder lowered by the one the second half's lead is lower. (One loop over the
+// halves keeps a single call of the writers, which the compiler then builds into this one.)
+template <bool Steep>
+QRect drawHalves(const Raster &raster, const LineHalves &halves, bool whole, const DashMask &mask,
+                 QRgb colour)
+{
+    const LineSteps *const steps[2] = {&halves.near, &halves.far};
+    const StepRange ranges[2] = {stepsToWrite(halves.near, raster, whole),
+                                 stepsToWrite(halves.far, raster, whole)};
+    if (ranges[0].empty() && ranges[1].empty())
+        return {};
+    const bool careful = drawnOver(halves, ranges[0], ranges[1], raster, colour);
+    const int firstHalf = ranges[0].empty() ? 1 : 0;
+    Pen<Steep> pen(*steps[firstHalf], raster, ranges[firstHalf].first);
+    // The first and last changed steps, and the halves they lie in: the line being straight,
+    // their pixels span the box around everything it changed.
+    ChangedSteps changed[2];
+    for (int half = firstHalf; half < 2; ++half) {
+        if (ranges[half].empty())
+            continue;
+        if (half == 1 && firstHalf == 0) {
+            if (ranges[0].last == halves.near.last && ranges[1].first == halves.far.first)
+                pen.lowerLead();
+            else
+                pen = Pen<Steep>(halves.far, raster, ranges[1].first);
+        }
+        changed[half] = writeSteps(pen, ranges[half], mask, colour, careful);
+    }
+    QRect box;
+    const int from = changed[0].first >= 0 ? 0 : 1, to = changed[1].first >= 0 ? 1 : 0;
+    if (changed[from].first >= 0) {
+        const QPoint p = steps[from]->pointAt(changed[from].first);
+        const QPoint q = steps[to]->pointAt(changed[to].last);
+        box = QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
+                    QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
+    }
+    const long long tie = halves.tieAtMiddle;
+    if (tie >= 0 && (mask.solid() || mask.on(int(tie % mask.period())))) {
+        Bounds bounds;
+        const QPoint p = halves.far.pointAt(tie);
+        putPixel(raster, p.x(), p.y(), colour, bounds);
+        box |= bounds.rect();
+    }
+    return box;
 }
 
 QRect drawPoint(const Raster &raster, QPoint point, QRgb colour)
@@ -237,23 +308,19 @@ QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
     if (a == b)
         return drawPoint(raster, a, colour);
     // A line's pixels lie within the rows and columns of its ends: one wholly above, below or
-    // beside the raster (or the band being drawn) needs no stepping set up.
+    // beside the raster (or the band being drawn) needs no stepping set up, and one with both
+    // ends inside needs no clipping.
     if (std::max(a.y(), b.y()) < raster.rowsFrom() || std::min(a.y(), b.y()) > raster.rowsTo() ||
         std::max(a.x(), b.x()) < 0 || std::min(a.x(), b.x()) >= raster.width)
         return {};
-    const LineSteps steps = lineSteps(a, b);
-    const StepRange range = writableSteps(steps, raster);
-    if (range.empty())
-        return {};
+    const bool whole = writable(raster, a.x(), a.y()) && writable(raster, b.x(), b.y());
+    LineHalves halves = lineSteps(a, b);
     const DashMask &mask = dashMask(dashes);
-    const ChangedSteps changed = steps.steep
-                                     ? writeSteps<true>(steps, raster, range, mask, colour)
-                                     : writeSteps<false>(steps, raster, range, mask, colour);
-    if (changed.first < 0)
-        return {};
-    const QPoint p = steps.pointAt(changed.first), q = steps.pointAt(changed.last);
-    return QRect(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
-                 QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y())));
+    // A dashed line's pattern runs up to its second end, which it leaves to what follows.
+    if (!mask.solid())
+        halves.far.last -= 1;
+    return halves.near.steep ? drawHalves<true>(raster, halves, whole, mask, colour)
+                             : drawHalves<false>(raster, halves, whole, mask, colour);
 }
 
 } // namespace prismora

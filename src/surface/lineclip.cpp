@@ -25,7 +25,7 @@ StepRange movesWithin(const LineSteps &s, long long low, long long high)
 {
     if (s.rise == 0) {
         const long long moves = s.movesAt(0);
-        return moves >= low && moves <= high ? StepRange{0, s.count - 1} : StepRange{};
+        return moves >= low && moves <= high ? StepRange{s.first, s.last} : StepRange{};
     }
     return {ceilDiv(low * s.run - s.lead, s.rise),
             floorDiv((high + 1) * s.run - 1 - s.lead, s.rise)};
@@ -45,8 +45,8 @@ StepRange writableSteps(const LineSteps &s, const Raster &raster)
     const StepRange minor = s.minorDir > 0
                                 ? movesWithin(s, minorLow - s.minor0, minorHigh - s.minor0)
                                 : movesWithin(s, s.minor0 - minorHigh, s.minor0 - minorLow);
-    return {std::max({0LL, major.first, minor.first}),
-            std::min({s.count - 1, major.last, minor.last})};
+    return {std::max({s.first, major.first, minor.first}),
+            std::min({s.last, major.last, minor.last})};
 }
 
 } // namespace prismora

@@ -17,9 +17,10 @@ struct StepRange
     bool empty() const { return first > last; }
 };
 
-// The steps of `steps` whose pixels the raster may be written at: every column, and the rows
-// of its band. They are a single range, since the line is straight; worked out exactly from
-// the stepping itself, so the pixels kept are the very ones the whole line draws there.
+// The steps of `steps` (within its first to last) whose pixels the raster may be written at:
+// every column, and the rows of its band. They are a single range, since the line is straight;
+// worked out exactly from the stepping itself, so the pixels kept are the very ones the whole line
+// draws there.
 StepRange writableSteps(const LineSteps &steps, const Raster &raster);
 
 } // namespace prismora

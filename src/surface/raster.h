@@ -48,28 +48,31 @@ int pixelFromTwips(double twips, double pixelsPerTwip);
 // draws one pixel smaller, so that the whole outline lies within the radius.
 int circleRadiusInPixels(double radius, double pixelsPerTwip, DrawStyle style);
 
-// A one-pixel aliased line from the pixel `from` towards the pixel `to`, stepped as linesteps.h
-// sets out: one pixel per column (row, when steep) from the end with the smaller coordinate along
-// the longer axis up to, not including, the other end's; a line of length zero draws its one
-// point. `dashes` are on/off run lengths counted in those steps from `from`, wherever it lies,
-// starting with a drawn run; empty means solid.
+// A one-pixel aliased line from the centre of the pixel `from` to the centre of the pixel `to`,
+// stepped as linesteps.h sets out: one pixel per column (row, when steep) of the longer axis,
+// both ends included, and a second pixel where the line's middle falls exactly between two; a
+// line of length zero draws its one point. `dashes` are on/off run lengths counted in those
+// steps from `from`, wherever it lies, starting with a drawn run, up to but not including the
+// step at `to` (as the pattern of a pen that stops there); empty means solid.
 QRect drawLine(const Raster &raster, QPoint from, QPoint to, QRgb colour,
                std::span<const int> dashes = {});
 
-// The outline of a circle of `radius` pixels around the pixel `centre`, by the midpoint method;
-// nothing for a radius of 0 or less. A dashed outline is counted in pixel steps clockwise on
-// the screen from the rightmost pixel, the pattern running on round the whole circle.
+// The outline of a circle of `radius` pixels around the centre of the pixel `centre`, by the
+// midpoint method; nothing for a radius of 0 or less. A dashed outline is counted in pixel
+// steps from the top and the bottom pixel both ways round to the leftmost and rightmost, so
+// that its dashes are mirror images about both its diameters.
 QRect drawCircle(const Raster &raster, QPoint centre, int radius, QRgb colour,
                  std::span<const int> dashes = {});
 
-// Where a filled disc samples each pixel against the circle of `radius` around the corner
-// point `centre` (the top left corner of that pixel): at the middle of the pixel's top edge, or
-// at its centre. The surface samples at the top edges under a solid outline or none, and at the
-// centres under a dashed one; either way the disc's edge lies within a pixel of the outline.
-enum class DiscSampling { RowTops, PixelCentres };
+// How far a filled disc around the centre of the pixel `centre` reaches: the pixels whose
+// centres lie inside the circle of `radius` (the outline's own pixels lie on its edge), or
+// those whose centres lie less than half a pixel beyond it (the disc takes in the outline's
+// pixels). The surface fills within a solid outline or none, and up to a dashed one, whose
+// gaps then show the disc's edge where the outline runs.
+enum class DiscEdge { WithinOutline, UnderOutline };
 
-// Fills the pixels that sample inside the circle.
+// Fills the disc's pixels.
 QRect fillDisc(const Raster &raster, QPoint centre, int radius, QRgb colour,
-               DiscSampling sampling = DiscSampling::RowTops);
+               DiscEdge edge = DiscEdge::WithinOutline);
 
 } // namespace prismora

@@ -58,7 +58,7 @@ void RasterSurface::line(double x1, double y1, double x2, double y2, Colour colo
     if (m_drawStyle == DrawStyle::Invisible)
         return;
     put({Shape::Line, QPoint(toPixels(x1), toPixels(y1)), QPoint(toPixels(x2), toPixels(y2)), 0,
-         toRgb(colour), dashPattern(m_drawStyle), DiscSampling::RowTops});
+         toRgb(colour), dashPattern(m_drawStyle), DiscEdge::WithinOutline});
 }
 
 void RasterSurface::circle(double x, double y, double radius, Colour colour)
@@ -69,12 +69,11 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
     const QPoint centre(toPixels(x), toPixels(y));
     const int r = circleRadiusInPixels(radius, m_picture.pixelsPerTwip(), m_drawStyle);
     const std::span<const int> dashes = dashPattern(m_drawStyle);
-    const DiscSampling sampling =
-        dashes.empty() ? DiscSampling::RowTops : DiscSampling::PixelCentres;
+    const DiscEdge edge = dashes.empty() ? DiscEdge::WithinOutline : DiscEdge::UnderOutline;
     if (filled)
-        put({Shape::Disc, centre, centre, r, toRgb(m_fillColour), {}, sampling});
+        put({Shape::Disc, centre, centre, r, toRgb(m_fillColour), {}, edge});
     if (m_drawStyle != DrawStyle::Invisible)
-        put({Shape::Outline, centre, centre, r, toRgb(colour), dashes, DiscSampling::RowTops});
+        put({Shape::Outline, centre, centre, r, toRgb(colour), dashes, DiscEdge::WithinOutline});
 }
 
 void RasterSurface::put(const Shape &shape)
@@ -93,7 +92,7 @@ QRect RasterSurface::draw(const Shape &shape, const Raster &raster) const
     case Shape::Outline:
         return drawCircle(raster, shape.a, shape.radius, shape.colour, shape.dashes);
     case Shape::Disc:
-        return fillDisc(raster, shape.a, shape.radius, shape.colour, shape.sampling);
+        return fillDisc(raster, shape.a, shape.radius, shape.colour, shape.edge);
     }
     return {};
 }

@@ -60,7 +60,7 @@ private:
         int radius;
         QRgb colour;
         std::span<const int> dashes;
-        DiscSampling sampling;
+        DiscEdge edge;
     };
 
     int toPixels(double twips) const;
