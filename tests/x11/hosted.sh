@@ -107,6 +107,27 @@ wait_for 20 shows_rosette_in root 1024 768 || fail_with_log "-root: no rosette o
 ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "-root: SIGTERM"
 echo "ok: -root alone draws on the root window"
 
+# The start options reach the screensaver mode: a black background, and rapid restarts that
+# leave the given window as it was (its place, size and state are its owner's).
+make_host 300 200
+geometry() { xwininfo -id "$host" | grep -E 'Absolute|Width|Height|Map State'; }
+placed=$(geometry)
+start_hosted -window-id "$host" --background black --rapid 003
+wait_for 20 shows_rosette_in "$host" 300 200 || fail_with_log "with start options: no rosette"
+sleep 1 # ten restarts
+import -window "$host" "$WORK_DIR/options.png" 2>/dev/null
+# The background shows between the figure's parts: far more black than white (a figure may
+# have white lines, and the default background is all white).
+share() { convert "$WORK_DIR/options.png" -fill black +opaque "$1" -format '%[fx:mean]' info:; }
+black=$(convert "$WORK_DIR/options.png" -fill white +opaque black -negate -format '%[fx:mean]' info:)
+awk -v black="$black" -v white="$(share white)" 'BEGIN { exit !(black > 0.05 && black > 3 * white) }' ||
+  fail "--background black: $black of the window black, $(share white) white"
+[ "$(geometry)" = "$placed" ] || fail "restarts changed the given window: $(geometry), was $placed"
+ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "with start options: SIGTERM"
+kill "$host_pid"
+wait "$host_pid" 2>/dev/null
+echo "ok: the start options reach the screensaver mode; restarts leave the window as it was"
+
 # Errors: status 2, nothing drawn, one line on stderr; a malformed option also the usage hint.
 # arguments | environment | stderr's first line holds (grep -E) | lines
 cases=(
