@@ -52,11 +52,10 @@ int runHosted(const prismora::CommandLine &commandLine, prismora::ToolkitArgumen
 {
 #ifdef PRISMORA_HOSTED_VIEW
     const prismora::StartOptions options = commandLine.options;
-    return prismora::runScreensaverMode(
-        commandLine.hosted, toolkit.count(), toolkit.vector(),
-        [options](prismora::Animation &animation) {
-            prismora::applyStartOptions(animation, options);
-        });
+    return prismora::runScreensaverMode(commandLine.hosted, toolkit.count(), toolkit.vector(),
+                                        [options](prismora::Animation &animation) {
+                                            prismora::applyStartOptions(animation, options);
+                                        });
 #else
     Q_UNUSED(commandLine);
     Q_UNUSED(toolkit);
