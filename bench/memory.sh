@@ -6,7 +6,7 @@
 
 # Memory of one running instance of the built program, in its maximised window and in the
 # screensaver mode (-root), in Xvfb with a window manager at each screen size: resident and
-# proportional set size after some seconds of animation at the design values.
+# proportional set size after some seconds of animation with the settings it starts with.
 #
 #   bench/memory.sh [BUILD_DIR] [DISPLAY_NUMBER] [SECONDS]
 #
