@@ -53,6 +53,9 @@ archive() {
 in_chroot() {
   unshare --mount --propagation private -- bash -euc '
     root=$1; shift
+    # The chroot'"'"'s root a mount point of its own, as a system'"'"'s root is: commands inside
+    # may then make their own private mount namespaces.
+    mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
     mount --rbind /dev "$root/dev"
     mount -t sysfs sysfs "$root/sys"
