@@ -15,6 +15,7 @@
 #include "paintersurface.h"
 #include "picture.h"
 #include "rastersurface.h"
+#include "scriptedrandom.h"
 #include "worstcase.h"
 
 #include <benchmark/benchmark.h>

@@ -9,6 +9,7 @@
 
 #include "figures.h"
 #include "paintersurface.h"
+#include "scriptedrandom.h"
 
 #include <QCoreApplication>
 #include <QDir>

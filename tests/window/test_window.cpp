@@ -7,6 +7,7 @@
 
 #include "mainwindow.h"
 #include "rastersurface.h"
+#include "scriptedrandom.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

@@ -8,8 +8,8 @@
 #include "commands.h"
 #include "mainwindow.h"
 #include "menucommands.h"
-#include "random.h"
 #include "scriptedenvironment.h"
+#include "scriptedrandom.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -12,7 +12,7 @@
 #include "mainwindow.h"
 #include "menucommands.h"
 #include "qtenvironment.h"
-#include "random.h"
+#include "scriptedrandom.h"
 #include "threadscheduling.h"
 
 #include <QAction>

@@ -7,6 +7,7 @@
 #include "figures.h"
 #include "paintersurface.h"
 #include "picture.h"
+#include "scriptedrandom.h"
 
 #include <QTest>
 

@@ -12,8 +12,8 @@
 #include "mainwindow.h"
 #include "menucommands.h"
 #include "picture.h"
-#include "random.h"
 #include "scriptedenvironment.h"
+#include "scriptedrandom.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "paintersurface.h"
 #include "picture.h"
 #include "rastersurface.h"
+#include "scriptedrandom.h"
 
 #include <QRandomGenerator>
 #include <QTest>

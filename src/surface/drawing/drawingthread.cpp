@@ -11,57 +11,6 @@
 
 namespace prismora {
 
-void BatchRecorder::setDrawStyle(DrawStyle style)
-{
-    m_ops.push_back({SurfaceOp::DrawStyle, 0, 0, 0, 0, int(style)});
-}
-
-void BatchRecorder::setFillStyle(FillStyle style)
-{
-    m_ops.push_back({SurfaceOp::FillStyle, 0, 0, 0, 0, int(style)});
-}
-
-void BatchRecorder::setFillColour(Colour colour)
-{
-    m_ops.push_back({SurfaceOp::FillColour, 0, 0, 0, 0, colour});
-}
-
-void BatchRecorder::line(double x1, double y1, double x2, double y2, Colour colour)
-{
-    m_ops.push_back({SurfaceOp::Line, x1, y1, x2, y2, colour});
-}
-
-void BatchRecorder::circle(double x, double y, double radius, Colour colour)
-{
-    m_ops.push_back({SurfaceOp::Circle, x, y, radius, 0, colour});
-}
-
-void replay(const std::vector<SurfaceOp> &ops, Surface &target)
-{
-    for (const SurfaceOp &op : ops) {
-        switch (op.kind) {
-        case SurfaceOp::Clear:
-            target.clear();
-            break;
-        case SurfaceOp::DrawStyle:
-            target.setDrawStyle(DrawStyle(op.value));
-            break;
-        case SurfaceOp::FillStyle:
-            target.setFillStyle(FillStyle(op.value));
-            break;
-        case SurfaceOp::FillColour:
-            target.setFillColour(Colour(op.value));
-            break;
-        case SurfaceOp::Line:
-            target.line(op.a, op.b, op.c, op.d, Colour(op.value));
-            break;
-        case SurfaceOp::Circle:
-            target.circle(op.a, op.b, op.c, Colour(op.value));
-            break;
-        }
-    }
-}
-
 DrawingThread::DrawingThread(Picture &picture, Surface &target, int backlog)
     : m_recorder(picture), m_batching(target), m_backlog(std::size_t(std::max(1, backlog)))
 {

@@ -10,6 +10,7 @@
 #include "picture.h"
 #include "rastersurface.h"
 #include "recordingsurface.h"
+#include "scriptedrandom.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -167,7 +168,7 @@ void TestBatchingSurface::targetEndsInTheLastState()
     batching.flush();
     QStringList ops;
     for (const SurfaceOp &op : recording.ops())
-        ops << QString::fromStdString(op.toString());
+        ops << QString::fromStdString(describe(op));
     QCOMPARE(ops,
              QStringList({"drawstyle 2", "fillstyle 0", "fillcolour 1193046",
                           "circle (500.000, 500.000) r 100.000 255", "drawstyle 3", "fillstyle 1",
@@ -178,7 +179,7 @@ void TestBatchingSurface::targetEndsInTheLastState()
     recording.setDrawStyle(DrawStyle::Solid);
     batching.line(0, 0, 10, 10, 0xff);
     batching.flush();
-    QCOMPARE(QString::fromStdString(recording.ops()[1].toString()), "drawstyle 3");
+    QCOMPARE(QString::fromStdString(describe(recording.ops()[1])), "drawstyle 3");
 }
 
 void TestBatchingSurface::invisibleLinesAreNotHeld()

@@ -6,8 +6,8 @@
 // hand from the drawing rules (not taken from the generator's output).
 
 #include "figures.h"
-#include "random.h"
 #include "recordingsurface.h"
+#include "scriptedrandom.h"
 
 #include <QTest>
 
@@ -151,7 +151,7 @@ QString firstDifference(const std::vector<SurfaceOp> &actual,
             std::abs(a.d - e.d) > Tolerance)
             return QString("primitive %1 is %2, expected %3")
                 .arg(i)
-                .arg(QString::fromStdString(a.toString()), QString::fromStdString(e.toString()));
+                .arg(QString::fromStdString(describe(a)), QString::fromStdString(describe(e)));
     }
     if (actual.size() != expected.size())
         return QString("%1 primitives, expected %2").arg(actual.size()).arg(expected.size());
@@ -451,9 +451,9 @@ void TestFigures::reseedingNeverRepeats()
     DrawFigures(figure, second, random);
     std::set<std::string> firstOps, secondOps;
     for (const auto &op : first.ops())
-        firstOps.insert(op.toString());
+        firstOps.insert(describe(op));
     for (const auto &op : second.ops())
-        secondOps.insert(op.toString());
+        secondOps.insert(describe(op));
     QVERIFY(firstOps != secondOps);
 
     // Every draw lies in [0, 1).

@@ -6,7 +6,7 @@
 
 #include "batchingsurface.h"
 #include "picture.h"
-#include "recordingsurface.h"
+#include "recordedbatch.h"
 #include "surface.h"
 
 #include <condition_variable>
@@ -18,31 +18,18 @@
 
 namespace prismora {
 
-// Records what is drawn on it as a list of calls, for drawing later elsewhere; its size is the
-// picture's visible size.
-class BatchRecorder : public Surface
+// Records a batch for the drawing thread; its size is the picture's visible size.
+class BatchRecorder : public SurfaceRecorder
 {
 public:
     explicit BatchRecorder(const Picture &picture) : m_picture(picture) {}
 
     double scaleWidth() const override { return m_picture.scaleWidth(); }
     double scaleHeight() const override { return m_picture.scaleHeight(); }
-    void clear() override { m_ops.push_back({SurfaceOp::Clear}); }
-    void setDrawStyle(DrawStyle style) override;
-    void setFillStyle(FillStyle style) override;
-    void setFillColour(Colour colour) override;
-    void line(double x1, double y1, double x2, double y2, Colour colour) override;
-    void circle(double x, double y, double radius, Colour colour) override;
-
-    std::vector<SurfaceOp> &ops() { return m_ops; }
 
 private:
     const Picture &m_picture;
-    std::vector<SurfaceOp> m_ops;
 };
-
-// Makes the calls of `ops` on `target`, in their order.
-void replay(const std::vector<SurfaceOp> &ops, Surface &target);
 
 // Draws batches on a thread of its own, in the order they are handed over, so that the thread
 // that makes them (the window's) goes on at once. A batch is recorded on recorder() and handed

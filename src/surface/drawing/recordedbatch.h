@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "surface.h"
+
+#include <vector>
+
+namespace prismora {
+
+// One call made on a surface, with its arguments: a batch is a list of these, recorded where the
+// figures are made and replayed where they are drawn.
+struct SurfaceOp
+{
+    enum Kind { Clear, DrawStyle, FillStyle, FillColour, Line, Circle };
+    Kind kind;
+    double a = 0, b = 0, c = 0, d = 0; // line: x1 y1 x2 y2; circle: x y radius
+    long long value = 0;               // style number or colour
+};
+
+// A surface that draws nothing and keeps the calls made on it, in their order. What size it
+// reports is the realisation's.
+class SurfaceRecorder : public Surface
+{
+public:
+    void clear() override { m_ops.push_back({SurfaceOp::Clear}); }
+    void setDrawStyle(prismora::DrawStyle style) override;
+    void setFillStyle(prismora::FillStyle style) override;
+    void setFillColour(Colour colour) override;
+    void line(double x1, double y1, double x2, double y2, Colour colour) override;
+    void circle(double x, double y, double radius, Colour colour) override;
+
+    std::vector<SurfaceOp> &ops() { return m_ops; }
+    const std::vector<SurfaceOp> &ops() const { return m_ops; }
+
+private:
+    std::vector<SurfaceOp> m_ops;
+};
+
+// Makes the calls of `ops` on `target`, in their order.
+void replay(const std::vector<SurfaceOp> &ops, Surface &target);
+
+} // namespace prismora
