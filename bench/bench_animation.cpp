@@ -409,7 +409,7 @@ int main(int argc, char *argv[])
     const double frozenCpu = (ownCpuSeconds() - own0) / options.seconds;
     const double frozenServer =
         options.serverPid ? (cpuSeconds(options.serverPid) - server0) / options.seconds : -1;
-    window->animation().Timer1().setInterval(500); // the slowest speed
+    window->animation().stepTimer().setInterval(500); // the slowest speed
     window->animation().DrawFigures();
     runFor(0.2);
     own0 = ownCpuSeconds();

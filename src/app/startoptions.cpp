@@ -22,14 +22,14 @@ void applyRestartPeriods(Animation &animation, const StartOptions &options)
     if (options.interval == 0)
         stopAndDraw(animation);
     else if (options.interval) {
-        animation.Timer3().setInterval(*options.interval);
-        animation.Timer3().setEnabled(true);
+        animation.restartTimer().setInterval(*options.interval);
+        animation.restartTimer().setEnabled(true);
     }
     if (options.rapid == 0)
         stopAndDraw(animation);
     else if (options.rapid) {
-        animation.Timer3().setEnabled(true);
-        animation.Timer3().setInterval(*options.rapid);
+        animation.restartTimer().setEnabled(true);
+        animation.restartTimer().setInterval(*options.rapid);
     }
 }
 
@@ -38,9 +38,9 @@ void applyRestartPeriods(Animation &animation, const StartOptions &options)
 void applyStartOptions(Animation &animation, const StartOptions &options)
 {
     if (options.speed)
-        animation.Timer1().setInterval(*options.speed);
+        animation.stepTimer().setInterval(*options.speed);
     if (options.complex)
-        animation.Timer2().setInterval(*options.complex);
+        animation.clearTimer().setInterval(*options.complex);
     applyRestartPeriods(animation, options);
     if (options.background)
         animation.setBackColour(*options.background);

@@ -24,7 +24,8 @@ QStringList words(const QString &line)
 QString timers(Animation &animation)
 {
     QString text;
-    for (IntervalTimer *timer : {&animation.Timer1(), &animation.Timer2(), &animation.Timer3()})
+    for (IntervalTimer *timer :
+         {&animation.stepTimer(), &animation.clearTimer(), &animation.restartTimer()})
         text += QStringLiteral("%1/%2 ").arg(timer->isEnabled()).arg(timer->interval());
     return text;
 }

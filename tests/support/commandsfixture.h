@@ -60,7 +60,7 @@ struct CommandsFixture
     void setPaused()
     {
         setRunning();
-        animation().Timer1().setEnabled(false);
+        animation().stepTimer().setEnabled(false);
     }
     // Running, then every timer stopped.
     void setFrozen()

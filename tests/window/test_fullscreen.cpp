@@ -34,7 +34,7 @@ struct Shown : CommandsFixture
     {
         QString text;
         for (IntervalTimer *timer :
-             {&animation().Timer1(), &animation().Timer2(), &animation().Timer3()})
+             {&animation().stepTimer(), &animation().clearTimer(), &animation().restartTimer()})
             text += QStringLiteral("%1/%2 ").arg(timer->isEnabled()).arg(timer->interval());
         return text + QString::number(picture().backColour(), 16);
     }
@@ -74,7 +74,7 @@ void TestFullScreen::restartsKeepItAndEscapeLeavesIt()
     QVERIFY(!shown.window.windowState().testFlag(Qt::WindowFullScreen));
     QVERIFY(shown.window.menuBar()->isVisible());
     QVERIFY(!shown.window.showsFullScreen());
-    QVERIFY(shown.animation().Timer1().isEnabled()); // leaving is not a pause
+    QVERIFY(shown.animation().stepTimer().isEnabled()); // leaving is not a pause
 
     // The next restart brings back the maximised window, not full screen.
     shown.action(QStringLiteral("o5"))->trigger();
@@ -88,7 +88,7 @@ void TestFullScreen::escapeInTheWindowPauses()
     Shown shown(false);
     QVERIFY(shown.started());
     QTest::keyClick(&shown.window, Qt::Key_Escape);
-    QVERIFY(!shown.animation().Timer1().isEnabled());
+    QVERIFY(!shown.animation().stepTimer().isEnabled());
     QVERIFY(shown.window.windowState().testFlag(Qt::WindowMaximized));
 }
 
@@ -113,7 +113,7 @@ void TestFullScreen::shortcutsWorkWithTheMenuBarHidden()
     QVERIFY(window.started());
     for (Shown *shown : {&fullScreen, &window}) {
         // Paused with a background neither White nor Black sets, so that every entry shows.
-        shown->animation().Timer1().setEnabled(false);
+        shown->animation().stepTimer().setEnabled(false);
         shown->animation().setBackColour(0x123456);
         shown->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&shown->window));

@@ -103,13 +103,13 @@ void TestWindow::designState()
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(!window.keyPreview());
     auto &animation = window.animation();
-    QCOMPARE(stateOf(animation.Timer1()), (TimerState{false, 1}));
-    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
-    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 0}));
-    QVERIFY(!animation.Timer3().isCounting());
+    QCOMPARE(stateOf(animation.stepTimer()), (TimerState{false, 1}));
+    QCOMPARE(stateOf(animation.clearTimer()), (TimerState{true, 30000}));
+    QCOMPARE(stateOf(animation.restartTimer()), (TimerState{true, 0}));
+    QVERIFY(!animation.restartTimer().isCounting());
     QCOMPARE(window.picture().backColour(), White);
 
-    QPushButton &button = window.Command2();
+    QPushButton &button = window.endButton();
     QCOMPARE(button.text(), QString("einde"));
     QCOMPARE(button.focusPolicy(), Qt::NoFocus);
     QVERIFY(button.isDefault());
@@ -131,9 +131,9 @@ void TestWindow::startDrawsOnTheMaximisedWindow()
     QVERIFY(!animation.figure().NewFigure);
     // A new figure and one batch: 2 + 17 draws, and the step timer armed.
     QCOMPARE(s.random->used(), size_t(19));
-    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
-    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
-    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 0}));
+    QCOMPARE(stateOf(animation.stepTimer()), (TimerState{true, 1}));
+    QCOMPARE(stateOf(animation.clearTimer()), (TimerState{true, 30000}));
+    QCOMPARE(stateOf(animation.restartTimer()), (TimerState{true, 0}));
     // The figure was sized on the maximised picture.
     const double width = window.picture().scaleWidth();
     const double height = window.picture().scaleHeight();
@@ -152,13 +152,13 @@ void TestWindow::stepTickDrawsOneBatch()
     QVERIFY(s.start());
     auto &animation = s.window.animation();
     animation.StopTimers();
-    animation.Timer2().setEnabled(true);
+    animation.clearTimer().setEnabled(true);
     const size_t before = s.random->used();
     QSignalSpy changed(&animation, &Animation::pictureChanged);
-    emit animation.Timer1().tick();
+    emit animation.stepTimer().tick();
     QCOMPARE(s.random->used(), before + 17);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
+    QCOMPARE(stateOf(animation.stepTimer()), (TimerState{true, 1}));
     QVERIFY(!animation.figure().NewFigure);
 
     // Left running, the step timer keeps drawing batches on its own.
@@ -173,11 +173,11 @@ void TestWindow::clearTickOnlyAsksForANewFigure()
     animation.StopTimers();
     const QImage before = s.window.picture().snapshot();
     const size_t draws = s.random->used();
-    emit animation.Timer2().tick();
+    emit animation.clearTimer().tick();
     QVERIFY(animation.figure().NewFigure);
     QCOMPARE(s.random->used(), draws);
     QCOMPARE(s.window.picture().snapshot(), before);
-    QVERIFY(!animation.Timer1().isEnabled());
+    QVERIFY(!animation.stepTimer().isEnabled());
 
     // The next batch, whoever calls it, starts the new figure on a cleared picture.
     s.window.picture().setBackColour(Black);
@@ -204,8 +204,8 @@ void TestWindow::restartWaitsForTheMaximisedSize()
     MainWindow &window = s.window;
     auto &animation = window.animation();
     const QSize maximised = window.view().size();
-    animation.Timer1().setInterval(60000); // only the ticks the test gives
-    animation.Timer3().setInterval(3000);
+    animation.stepTimer().setInterval(60000); // only the ticks the test gives
+    animation.restartTimer().setInterval(3000);
     if (state.startsWith("restored")) {
         window.showNormal();
         window.resize(300, 200);
@@ -218,11 +218,11 @@ void TestWindow::restartWaitsForTheMaximisedSize()
             [&] { drawnOn.append(window.picture().visibleSize()); });
     const size_t draws = s.random->used();
 
-    emit animation.Timer3().tick();
+    emit animation.restartTimer().tick();
     if (state != "minimised") {
         // The size changes: the batch waits for it, and step ticks meanwhile draw nothing.
         QVERIFY(window.startPending());
-        emit animation.Timer1().tick();
+        emit animation.stepTimer().tick();
         QCOMPARE(s.random->used(), draws);
     }
     QTRY_VERIFY(!window.startPending());
@@ -237,9 +237,9 @@ void TestWindow::restartWaitsForTheMaximisedSize()
     QVERIFY(qFuzzyCompare(radius, 0.45 * maximised.width() / perTwip) ||
             qFuzzyCompare(radius, 0.45 * maximised.height() / perTwip));
     // The step timer was counting and stays enabled; the others are untouched.
-    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 60000}));
-    QCOMPARE(stateOf(animation.Timer2()), (TimerState{true, 30000}));
-    QCOMPARE(stateOf(animation.Timer3()), (TimerState{true, 3000}));
+    QCOMPARE(stateOf(animation.stepTimer()), (TimerState{true, 60000}));
+    QCOMPARE(stateOf(animation.clearTimer()), (TimerState{true, 30000}));
+    QCOMPARE(stateOf(animation.restartTimer()), (TimerState{true, 3000}));
 }
 
 // What the timers are told while a restart waits holds when its batch is drawn; calls to draw
@@ -259,16 +259,16 @@ void TestWindow::commandsWhileARestartWaits()
 
     animation.RestartFigures();
     QVERIFY(window.startPending());
-    QVERIFY(animation.Timer1().isEnabled()); // as after the batch it waits to draw
+    QVERIFY(animation.stepTimer().isEnabled()); // as after the batch it waits to draw
     animation.StopTimers();
     animation.DrawFigures();
     QCOMPARE(s.random->used(), draws);
-    QVERIFY(animation.Timer1().isEnabled());
-    animation.Timer1().setEnabled(false);
+    QVERIFY(animation.stepTimer().isEnabled());
+    animation.stepTimer().setEnabled(false);
     QTRY_VERIFY(!window.startPending());
     QCOMPARE(s.random->used(), draws + 2 + 17);
     QCOMPARE(window.view().size(), maximised);
-    QVERIFY(!animation.Timer1().isEnabled());
+    QVERIFY(!animation.stepTimer().isEnabled());
 }
 
 // No tick of the three timers comes before its interval has passed since the timer was
@@ -279,7 +279,8 @@ void TestWindow::ticksAreNeverEarly()
     RasterSurface surface(picture);
     Animation animation(picture, surface, std::make_unique<ScriptedRandom>(std::vector<float>{}));
     constexpr int IntervalMs = 150;
-    for (IntervalTimer *timer : {&animation.Timer1(), &animation.Timer2(), &animation.Timer3()}) {
+    for (IntervalTimer *timer :
+         {&animation.stepTimer(), &animation.clearTimer(), &animation.restartTimer()}) {
         QElapsedTimer clock;
         QList<qint64> elapsed; // to the first tick of each trial
         int trial = 0;
@@ -313,11 +314,11 @@ void TestWindow::stopTimers()
     Started s;
     QVERIFY(s.start());
     auto &animation = s.window.animation();
-    animation.Timer3().setInterval(5000);
+    animation.restartTimer().setInterval(5000);
     animation.StopTimers();
-    QCOMPARE(stateOf(animation.Timer1()), (TimerState{false, 1}));
-    QCOMPARE(stateOf(animation.Timer2()), (TimerState{false, 30000}));
-    QCOMPARE(stateOf(animation.Timer3()), (TimerState{false, 5000}));
+    QCOMPARE(stateOf(animation.stepTimer()), (TimerState{false, 1}));
+    QCOMPARE(stateOf(animation.clearTimer()), (TimerState{false, 30000}));
+    QCOMPARE(stateOf(animation.restartTimer()), (TimerState{false, 5000}));
     // Frozen: nothing more is drawn.
     const size_t draws = s.random->used();
     QTest::qWait(50);
@@ -326,9 +327,9 @@ void TestWindow::stopTimers()
     // RestartFigures draws at once and re-arms only the step timer.
     animation.RestartFigures();
     QCOMPARE(s.random->used(), draws + 19);
-    QCOMPARE(stateOf(animation.Timer1()), (TimerState{true, 1}));
-    QCOMPARE(stateOf(animation.Timer2()), (TimerState{false, 30000}));
-    QCOMPARE(stateOf(animation.Timer3()), (TimerState{false, 5000}));
+    QCOMPARE(stateOf(animation.stepTimer()), (TimerState{true, 1}));
+    QCOMPARE(stateOf(animation.clearTimer()), (TimerState{false, 30000}));
+    QCOMPARE(stateOf(animation.restartTimer()), (TimerState{false, 5000}));
 }
 
 void TestWindow::intervalTimerSemantics()

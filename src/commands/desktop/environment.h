@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "filefilter.h"
 #include "surface.h"
 
 #include <QString>
@@ -13,22 +14,6 @@
 #include <optional>
 
 namespace prismora {
-
-// One entry of a file-type filter: its description and its name patterns ("*.jpg").
-struct FileFilter
-{
-    QString description;
-    QStringList patterns;
-
-    // The first pattern's extension without the dot ("jpeg" for "*.jpeg"), or empty.
-    QString defaultSuffix() const;
-    // The entry as a Qt dialog filter: "Jpeg (*.jpeg *.jpg)".
-    QString qtFilter() const;
-};
-
-// Splits a filter of the form "Bmp (*.bmp)|*.bmp|Png (*.png)|*.png" into its entries; the
-// patterns of one entry are separated by ";". An entry without patterns is dropped.
-QList<FileFilter> parseFileFilter(const QString &filter);
 
 // What a file-save dialog starts with.
 struct SaveRequest

@@ -49,16 +49,16 @@ void KeyboardCommands::keyDown(int key)
         m_commands.SavePictureCommand();
         break;
     case Qt::Key_Up:
-        m_animation.Timer1().setEnabled(false);
+        m_animation.stepTimer().setEnabled(false);
         break;
     case Qt::Key_Right:
         break;
     case Qt::Key_Down:
-        m_animation.Timer2().setEnabled(false);
+        m_animation.clearTimer().setEnabled(false);
         m_animation.DrawFigures();
         break;
     default:
-        m_animation.Timer1().setEnabled(false);
+        m_animation.stepTimer().setEnabled(false);
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "animation.h"
 #include "environment.h"
 #include "mainwindow.h"
+#include "manual.h"
 #include "picturewriter.h"
 #include "prismoraconfig.h"
 #include "systemtools.h"
@@ -52,7 +53,7 @@ MenuCommands::~MenuCommands() = default;
 
 void MenuCommands::Enable()
 {
-    m_animation.Timer2().setEnabled(false);
+    m_animation.clearTimer().setEnabled(false);
     m_animation.DrawFigures();
 }
 
@@ -137,24 +138,24 @@ void MenuCommands::Exit()
 
 void MenuCommands::setStepInterval(int ms)
 {
-    m_animation.Timer1().setInterval(ms);
+    m_animation.stepTimer().setInterval(ms);
 }
 
 void MenuCommands::setClearInterval(int ms)
 {
-    m_animation.Timer2().setInterval(ms);
+    m_animation.clearTimer().setInterval(ms);
 }
 
 void MenuCommands::setRestartInterval(int ms)
 {
-    m_animation.Timer3().setInterval(ms);
-    m_animation.Timer3().setEnabled(true);
+    m_animation.restartTimer().setInterval(ms);
+    m_animation.restartTimer().setEnabled(true);
 }
 
 void MenuCommands::setRapidRestartInterval(int ms)
 {
-    m_animation.Timer3().setEnabled(true);
-    m_animation.Timer3().setInterval(ms);
+    m_animation.restartTimer().setEnabled(true);
+    m_animation.restartTimer().setInterval(ms);
 }
 
 void MenuCommands::stopAndDraw()

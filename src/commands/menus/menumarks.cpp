@@ -76,10 +76,11 @@ MenuMarks::MenuMarks(QMenuBar &bar, Animation &animation, QObject *parent)
             connect(action, &QAction::triggered, this, &MenuMarks::refresh);
         }
     }
-    for (IntervalTimer *timer : {&animation.Timer1(), &animation.Timer2(), &animation.Timer3()}) {
+    for (IntervalTimer *timer :
+         {&animation.stepTimer(), &animation.clearTimer(), &animation.restartTimer()}) {
         connect(timer, &IntervalTimer::intervalChanged, this, &MenuMarks::refresh);
         // The step timer's switch flips at every batch and marks nothing.
-        if (timer != &animation.Timer1())
+        if (timer != &animation.stepTimer())
             connect(timer, &IntervalTimer::enabledChanged, this, &MenuMarks::refresh);
     }
     connect(&animation, &Animation::backColourSet, this, &MenuMarks::refresh);
@@ -88,7 +89,7 @@ MenuMarks::MenuMarks(QMenuBar &bar, Animation &animation, QObject *parent)
 
 void MenuMarks::refresh()
 {
-    const bool clearingOff = !m_animation.Timer2().isEnabled();
+    const bool clearingOff = !m_animation.clearTimer().isEnabled();
     for (const Marked &entry : std::as_const(m_entries)) {
         const bool checked = inForce(entry.mark);
         if (entry.action->isChecked() != checked) {
@@ -104,14 +105,14 @@ void MenuMarks::refresh()
 
 bool MenuMarks::inForce(const EntryMark &mark) const
 {
-    IntervalTimer &clear = m_animation.Timer2();
-    IntervalTimer &restart = m_animation.Timer3();
+    IntervalTimer &clear = m_animation.clearTimer();
+    IntervalTimer &restart = m_animation.restartTimer();
     const Colour back = m_animation.picture().backColour();
     switch (mark.kind) {
     case EntryMark::Kind::None:
         break;
     case EntryMark::Kind::StepInterval:
-        return m_animation.Timer1().interval() == mark.ms;
+        return m_animation.stepTimer().interval() == mark.ms;
     case EntryMark::Kind::ClearInterval:
         return clear.isEnabled() && clear.interval() == mark.ms;
     case EntryMark::Kind::RestartPeriod:

@@ -19,9 +19,12 @@ Animation::Animation(Picture &picture, Surface &surface, std::unique_ptr<RandomS
     // batch over or sends a frame to the display, the thread it wakes would otherwise be let
     // in ahead of it on the same core, holding up the next step by up to a millisecond.
     scheduleForPromptWakeUps();
-    connect(&m_timer1, &IntervalTimer::tick, this, &Animation::onStepTick);
-    connect(&m_timer2, &IntervalTimer::tick, this, &Animation::onClearTick);
-    connect(&m_timer3, &IntervalTimer::tick, this, &Animation::RestartFigures);
+    m_stepTimer.setObjectName("Timer1");
+    m_clearTimer.setObjectName("Timer2");
+    m_restartTimer.setObjectName("Timer3");
+    connect(&m_stepTimer, &IntervalTimer::tick, this, &Animation::onStepTick);
+    connect(&m_clearTimer, &IntervalTimer::tick, this, &Animation::onClearTick);
+    connect(&m_restartTimer, &IntervalTimer::tick, this, &Animation::RestartFigures);
 }
 
 void Animation::setDrawingThread(DrawingThread *drawing)
@@ -56,7 +59,7 @@ void Animation::RestartFigures()
     // The step timer counts as after the batch, so that what the timers are told meanwhile
     // holds when the batch is drawn.
     m_restartPending = true;
-    m_timer1.setEnabled(true);
+    m_stepTimer.setEnabled(true);
 }
 
 void Animation::finishRestart()
@@ -64,33 +67,33 @@ void Animation::finishRestart()
     if (!std::exchange(m_restartPending, false))
         return;
     // The next step tick comes a full interval after this batch, if the step timer still runs.
-    const bool stepping = m_timer1.isEnabled();
-    m_timer1.setEnabled(false);
+    const bool stepping = m_stepTimer.isEnabled();
+    m_stepTimer.setEnabled(false);
     DrawFigures();
-    m_timer1.setEnabled(stepping);
+    m_stepTimer.setEnabled(stepping);
 }
 
 void Animation::StopTimers()
 {
-    m_timer1.setEnabled(false);
-    m_timer2.setEnabled(false);
-    m_timer3.setEnabled(false);
+    m_stepTimer.setEnabled(false);
+    m_clearTimer.setEnabled(false);
+    m_restartTimer.setEnabled(false);
 }
 
 void Animation::DrawFigures()
 {
     if (m_restartPending) {
-        m_timer1.setEnabled(true);
+        m_stepTimer.setEnabled(true);
         return;
     }
     if (m_drawing) {
-        m_lastBatch = prismora::DrawFigures(m_figure, m_drawing->recorder(), *m_random);
+        prismora::DrawFigures(m_figure, m_drawing->recorder(), *m_random);
         m_drawing->submit();
     } else {
-        m_lastBatch = prismora::DrawFigures(m_figure, m_batching, *m_random);
+        prismora::DrawFigures(m_figure, m_batching, *m_random);
         m_batching.flush();
     }
-    m_timer1.setEnabled(true);
+    m_stepTimer.setEnabled(true);
     emit pictureChanged();
 }
 
@@ -108,7 +111,7 @@ void Animation::onStepTick()
 {
     if (m_restartPending)
         return;
-    m_timer1.setEnabled(false);
+    m_stepTimer.setEnabled(false);
     DrawFigures();
 }
 

@@ -28,12 +28,13 @@ public:
     Animation(Picture &picture, Surface &surface, std::unique_ptr<RandomSource> random,
               QObject *parent = nullptr);
 
-    // The step timer: one tick, one batch. Disabled at start, 1 ms.
-    IntervalTimer &Timer1() { return m_timer1; }
-    // The clear timer: asks for a new figure. Enabled at start, 30000 ms.
-    IntervalTimer &Timer2() { return m_timer2; }
-    // The restart timer: enabled at start with interval 0, so dormant until given a period.
-    IntervalTimer &Timer3() { return m_timer3; }
+    // The step timer (object name Timer1): one tick, one batch. Disabled at start, 1 ms.
+    IntervalTimer &stepTimer() { return m_stepTimer; }
+    // The clear timer (Timer2): asks for a new figure. Enabled at start, 30000 ms.
+    IntervalTimer &clearTimer() { return m_clearTimer; }
+    // The restart timer (Timer3): enabled at start with interval 0, so dormant until given a
+    // period.
+    IntervalTimer &restartTimer() { return m_restartTimer; }
 
     // Batches are drawn on `drawing`'s thread from now on, or on this thread when it is null.
     void setDrawingThread(DrawingThread *drawing);
@@ -66,8 +67,6 @@ public:
     // Sets the picture's background colour, which erases the picture.
     void setBackColour(Colour colour);
 
-    const Batch &lastBatch() const { return m_lastBatch; }
-
 signals:
     // The picture changed and wants showing.
     void pictureChanged();
@@ -87,11 +86,10 @@ private:
     DrawingThread *m_drawing = nullptr;
     std::unique_ptr<RandomSource> m_random;
     FigureState m_figure;
-    Batch m_lastBatch;
-    IntervalTimer m_timer1{1, false, Qt::PreciseTimer};
+    IntervalTimer m_stepTimer{1, false, Qt::PreciseTimer};
     // Precise, so that no tick comes early: coarse timers may fire up to 5% before their time.
-    IntervalTimer m_timer2{30000, true, Qt::PreciseTimer};
-    IntervalTimer m_timer3{0, true, Qt::PreciseTimer};
+    IntervalTimer m_clearTimer{30000, true, Qt::PreciseTimer};
+    IntervalTimer m_restartTimer{0, true, Qt::PreciseTimer};
     std::function<bool()> m_showWindow;
     bool m_restartPending = false;
 };

@@ -23,7 +23,7 @@ namespace {
 // The client area before maximising, and the hidden button's place, in twips.
 constexpr int DesignWidth = 8880;
 constexpr int DesignHeight = 8310;
-constexpr QRect Command2Twips(0, 9000, 75, 195);
+constexpr QRect EndButtonTwips(0, 9000, 75, 195);
 // How long a restart waits for the window manager to show the maximised window.
 constexpr int MaximiseTimeoutMs = 1000;
 // How soon after the step timer stops or starts the screen is let go or kept awake.
@@ -31,7 +31,7 @@ constexpr int AwakeCheckMs = 200;
 
 int twipsToLogical(int twips, const QWidget &widget)
 {
-    return int(std::lround(twips * widget.logicalDpiX() / 1440.0));
+    return int(std::lround(twips * widget.logicalDpiX() / TwipsPerInch));
 }
 
 } // namespace
@@ -69,19 +69,19 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
     m_sizeWait.setInterval(MaximiseTimeoutMs);
     connect(&m_sizeWait, &QTimer::timeout, this, &MainWindow::sizeArrived);
 
-    m_command2 = new QPushButton(QStringLiteral("einde"), m_view);
-    m_command2->setObjectName("Command2");
-    m_command2->setFocusPolicy(Qt::NoFocus);
-    m_command2->setAutoDefault(false);
-    m_command2->setDefault(true);
-    QPalette face = m_command2->palette();
+    m_endButton = new QPushButton(QStringLiteral("einde"), m_view);
+    m_endButton->setObjectName("Command2");
+    m_endButton->setFocusPolicy(Qt::NoFocus);
+    m_endButton->setAutoDefault(false);
+    m_endButton->setDefault(true);
+    QPalette face = m_endButton->palette();
     face.setColor(QPalette::Button, palette().color(QPalette::Inactive, QPalette::Window));
-    m_command2->setPalette(face);
-    placeCommand2();
-    connect(m_command2, &QPushButton::clicked, this, &MainWindow::endProgram);
+    m_endButton->setPalette(face);
+    placeEndButton();
+    connect(m_endButton, &QPushButton::clicked, this, &MainWindow::endProgram);
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, m_command2, &QPushButton::click);
+        connect(enter, &QShortcut::activated, m_endButton, &QPushButton::click);
     }
 
     m_leaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -99,11 +99,11 @@ void MainWindow::keepScreenAwakeWhileWatched()
     m_awakeCheck.setSingleShot(true);
     m_awakeCheck.setInterval(AwakeCheckMs);
     const auto check = [this] {
-        m_awake->setWanted(showsFullScreen() && m_animation->Timer1().isEnabled());
+        m_awake->setWanted(showsFullScreen() && m_animation->stepTimer().isEnabled());
     };
     connect(&m_awakeCheck, &QTimer::timeout, this, check);
     connect(this, &MainWindow::fullScreenShownChanged, this, check);
-    connect(&m_animation->Timer1(), &IntervalTimer::enabledChanged, this, [this] {
+    connect(&m_animation->stepTimer(), &IntervalTimer::enabledChanged, this, [this] {
         if (!m_awakeCheck.isActive())
             m_awakeCheck.start();
     });
@@ -258,12 +258,12 @@ void MainWindow::sizeArrived()
     m_animation->finishRestart();
 }
 
-void MainWindow::placeCommand2()
+void MainWindow::placeEndButton()
 {
-    m_command2->setGeometry(twipsToLogical(Command2Twips.x(), *this),
-                            twipsToLogical(Command2Twips.y(), *this),
-                            twipsToLogical(Command2Twips.width(), *this),
-                            twipsToLogical(Command2Twips.height(), *this));
+    m_endButton->setGeometry(twipsToLogical(EndButtonTwips.x(), *this),
+                             twipsToLogical(EndButtonTwips.y(), *this),
+                             twipsToLogical(EndButtonTwips.width(), *this),
+                             twipsToLogical(EndButtonTwips.height(), *this));
 }
 
 } // namespace prismora

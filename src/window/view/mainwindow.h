@@ -22,8 +22,9 @@ namespace prismora {
 
 class ScreenAwake;
 
-// The program's one window: the picture below the menu bar, the three animation timers and the
-// hidden "einde" button that ends the program (also by Enter).
+// The program's one window (object name frmmain): the picture below the menu bar and the small
+// "einde" button on it that ends the program (also by Enter). The animation it owns holds the
+// timers.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -53,7 +54,8 @@ public:
     // The picture after every batch so far (see Animation::picture()).
     Picture &picture() { return m_animation->picture(); }
     PictureView &view() { return *m_view; }
-    QPushButton &Command2() { return *m_command2; }
+    // The button that ends the program (object name Command2).
+    QPushButton &endButton() { return *m_endButton; }
 
     // When on, the window sees every key before the widget that has the focus.
     bool keyPreview() const { return m_keyPreview; }
@@ -93,14 +95,14 @@ private:
     bool showForRestart();
     void onViewResized();
     void sizeArrived();
-    void placeCommand2();
+    void placeEndButton();
 
     Picture m_picture;
     std::unique_ptr<Surface> m_surface;
     std::unique_ptr<DrawingThread> m_drawing;
     std::unique_ptr<Animation> m_animation;
     PictureView *m_view;
-    QPushButton *m_command2;
+    QPushButton *m_endButton;
     bool m_keyPreview = false;
     // A restart waits for the window system to show the window maximised; this bounds the wait.
     QTimer m_sizeWait;

@@ -21,7 +21,6 @@ namespace prismora {
 
 namespace {
 
-constexpr double TwipsPerInch = 1440.0;
 // Threads that copy a frame together: past a few, the memory's speed is the limit.
 constexpr int MaxCopyThreads = 4;
 } // namespace

@@ -16,6 +16,9 @@ class QPainter;
 
 namespace prismora {
 
+// The figures' unit, the twip: 1440 to the logical inch (QWidget::logicalDpiX()).
+inline constexpr double TwipsPerInch = 1440.0;
+
 // Shows the persistent picture and keeps its visible size and scale in step with the widget.
 // Changes reach the screen at the display's pace: however many batches land in between, the
 // changed area is repainted once per frame.

@@ -350,8 +350,8 @@ void ToolStartsTest::hostileSearchPath()
                      qPrintable(messages[0]));
         // Display stops the animation whatever became of the start; Mixer leaves it alone.
         const bool isDisplay = qstrcmp(entry, "o7") == 0;
-        QCOMPARE(window.window.animation().Timer1().isEnabled(), !isDisplay);
-        QCOMPARE(window.window.animation().Timer2().isEnabled(), !isDisplay);
+        QCOMPARE(window.window.animation().stepTimer().isEnabled(), !isDisplay);
+        QCOMPARE(window.window.animation().clearTimer().isEnabled(), !isDisplay);
     }
     QVERIFY(!QFileInfo::exists(sandbox + "/ran"));
     QVERIFY(!QFileInfo::exists(sandbox + "/pwned"));
@@ -451,7 +451,7 @@ void ToolStartsTest::website()
         QVERIFY2(desktop.messages[0].contains(QDir::toNativeSeparators(manual)),
                  qPrintable(desktop.messages[0]));
     }
-    QVERIFY(window.window.animation().Timer1().isEnabled());
+    QVERIFY(window.window.animation().stepTimer().isEnabled());
     QVERIFY(!QFileInfo::exists(sandbox + "/pwned"));
 }
 

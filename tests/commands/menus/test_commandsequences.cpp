@@ -178,11 +178,11 @@ Run::Run(quint64 seed, int steps, const QString &folder)
         for (int n = below(3); n > 0; --n)
             tickRandomly();
     };
-    QObject::connect(&animation().Timer1(), &IntervalTimer::tick, m_window.get(),
+    QObject::connect(&animation().stepTimer(), &IntervalTimer::tick, m_window.get(),
                      [this] { onTick(TimerId::Step); });
-    QObject::connect(&animation().Timer2(), &IntervalTimer::tick, m_window.get(),
+    QObject::connect(&animation().clearTimer(), &IntervalTimer::tick, m_window.get(),
                      [this] { onTick(TimerId::Clear); });
-    QObject::connect(&animation().Timer3(), &IntervalTimer::tick, m_window.get(),
+    QObject::connect(&animation().restartTimer(), &IntervalTimer::tick, m_window.get(),
                      [this] { onTick(TimerId::Restart); });
     // The largest picture comes late in a run and only in half of them: from then on every new
     // figure clears 130 MB. Its place does not depend on the number of steps, so that a shorter
@@ -265,15 +265,15 @@ QString Run::tick()
     const TimerId id = counting[below(int(counting.size()))];
     switch (id) {
     case TimerId::Step:
-        emit animation().Timer1().tick();
+        emit animation().stepTimer().tick();
         return "tick of the step timer";
     case TimerId::Clear:
-        emit animation().Timer2().tick();
+        emit animation().clearTimer().tick();
         return "tick of the clear timer";
     case TimerId::Restart:
         break;
     }
-    emit animation().Timer3().tick();
+    emit animation().restartTimer().tick();
     return "tick of the restart timer";
 }
 
@@ -281,9 +281,9 @@ QString Run::tick()
 void Run::tickRandomly()
 {
     const TimerId id = TimerId(below(3));
-    IntervalTimer &timer = id == TimerId::Step    ? animation().Timer1()
-                           : id == TimerId::Clear ? animation().Timer2()
-                                                  : animation().Timer3();
+    IntervalTimer &timer = id == TimerId::Step    ? animation().stepTimer()
+                           : id == TimerId::Clear ? animation().clearTimer()
+                                                  : animation().restartTimer();
     // A timer the command stopped before its dialog opened (Display's message) stays still.
     if (!m_model.timer(id).counting() || !timer.isCounting())
         return;
@@ -456,9 +456,9 @@ void Run::compareTimers(QStringList &out)
         if (real.isCounting() != expected.counting())
             out << QStringLiteral("%1 %2 counting").arg(name, real.isCounting() ? "is" : "is not");
     };
-    timer("Timer1", animation().Timer1(), model.step);
-    timer("Timer2", animation().Timer2(), model.clear);
-    timer("Timer3", animation().Timer3(), model.restart);
+    timer("Timer1", animation().stepTimer(), model.step);
+    timer("Timer2", animation().clearTimer(), model.clear);
+    timer("Timer3", animation().restartTimer(), model.restart);
 }
 
 void Run::compareFigure(QStringList &out)

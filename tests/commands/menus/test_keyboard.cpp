@@ -89,8 +89,8 @@ TimerStates after(Start start, Effect effect)
 
 TimerStates current(Animation &animation)
 {
-    return {animation.Timer1().isEnabled(), animation.Timer2().isEnabled(),
-            animation.Timer3().isEnabled()};
+    return {animation.stepTimer().isEnabled(), animation.clearTimer().isEnabled(),
+            animation.restartTimer().isEnabled()};
 }
 
 bool operator==(const TimerStates &a, const TimerStates &b)
@@ -159,7 +159,7 @@ void KeyboardTest::keys()
     fixture.setState(start);
     QCOMPARE(current(fixture.animation()), before(start));
     QSignalSpy drawn(&fixture.animation(), &Animation::pictureChanged);
-    QSignalSpy ended(&fixture.window.Command2(), &QPushButton::clicked);
+    QSignalSpy ended(&fixture.window.endButton(), &QPushButton::clicked);
 
     QTest::keyClick(&fixture.window, key);
 
@@ -180,10 +180,10 @@ void KeyboardTest::keysOfChildWidgetsComeFirstToTheWindow()
     QTRY_COMPARE(QApplication::focusWidget(), field);
     fixture.setRunning();
     QTest::keyClick(field, Qt::Key_X);
-    QVERIFY(!fixture.animation().Timer1().isEnabled());
+    QVERIFY(!fixture.animation().stepTimer().isEnabled());
     QTest::keyClick(field, Qt::Key_Down);
-    QVERIFY(fixture.animation().Timer1().isEnabled());
-    QVERIFY(!fixture.animation().Timer2().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
+    QVERIFY(!fixture.animation().clearTimer().isEnabled());
 }
 
 void KeyboardTest::accessLetterDoesNotPause()
@@ -193,7 +193,7 @@ void KeyboardTest::accessLetterDoesNotPause()
     QTest::keyClick(&fixture.window, Qt::Key_B, Qt::AltModifier);
     QTRY_VERIFY(QApplication::activePopupWidget());
     QCOMPARE(QApplication::activePopupWidget()->objectName(), QString("cl0"));
-    QVERIFY(fixture.animation().Timer1().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
     QApplication::activePopupWidget()->close();
 }
 
@@ -203,11 +203,11 @@ void KeyboardTest::modifierWithAnotherKeyDoesNotPause()
     fixture.setRunning();
     // Shift+Down: Down resumes, and the Shift released after it is no key of its own.
     QTest::keyPress(&fixture.window, Qt::Key_Shift);
-    QVERIFY(fixture.animation().Timer1().isEnabled()); // not at the press
+    QVERIFY(fixture.animation().stepTimer().isEnabled()); // not at the press
     QTest::keyClick(&fixture.window, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyRelease(&fixture.window, Qt::Key_Shift);
-    QVERIFY(fixture.animation().Timer1().isEnabled()); // Down resumed, Shift did not pause
-    QVERIFY(!fixture.animation().Timer2().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled()); // Down resumed, Shift did not pause
+    QVERIFY(!fixture.animation().clearTimer().isEnabled());
 }
 
 void KeyboardTest::keysOfDialogsAreTheirs()
@@ -219,7 +219,7 @@ void KeyboardTest::keysOfDialogsAreTheirs()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_A);
     QTest::keyClick(&dialog, Qt::Key_Left);
-    QVERIFY(fixture.animation().Timer1().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
     QVERIFY(fixture.environment->saveFilters.isEmpty());
 }
 
@@ -230,17 +230,17 @@ void KeyboardTest::nothingWithoutKeyPreview()
     fixture.setRunning();
     QTest::keyClick(&fixture.window, Qt::Key_A);
     QTest::keyClick(&fixture.window, Qt::Key_Up);
-    QVERIFY(fixture.animation().Timer1().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
     // Menu shortcuts are the menu bar's and still work.
     QTest::keyClick(&fixture.window, Qt::Key_F2);
-    QVERIFY(!fixture.animation().Timer1().isEnabled());
+    QVERIFY(!fixture.animation().stepTimer().isEnabled());
 }
 
 void KeyboardTest::heldKeyRepeatsWithoutBacklog()
 {
     CommandsFixture &fixture = *m_fixture;
     fixture.setFrozen();
-    fixture.animation().Timer1().setInterval(60000); // only the keys draw
+    fixture.animation().stepTimer().setInterval(60000); // only the keys draw
     QSignalSpy drawn(&fixture.animation(), &Animation::pictureChanged);
     const auto press = [&fixture](bool repeat) {
         QKeyEvent event(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), repeat);
@@ -266,7 +266,7 @@ void KeyboardTest::enterEndsTheProgram()
 {
     CommandsFixture &fixture = *m_fixture;
     fixture.setRunning();
-    QSignalSpy ended(&fixture.window.Command2(), &QPushButton::clicked);
+    QSignalSpy ended(&fixture.window.endButton(), &QPushButton::clicked);
     QTest::keyClick(&fixture.window, Qt::Key_Return);
     QCOMPARE(ended.count(), 1);
     QVERIFY(!fixture.window.isVisible());

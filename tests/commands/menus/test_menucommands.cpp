@@ -161,9 +161,9 @@ void MenuCommandsTest::timerEffects()
     const auto state = [](IntervalTimer &timer) {
         return QList<int>{timer.isEnabled() ? 1 : 0, timer.interval()};
     };
-    QCOMPARE(state(animation.Timer1()), timer1);
-    QCOMPARE(state(animation.Timer2()), timer2);
-    QCOMPARE(state(animation.Timer3()), timer3);
+    QCOMPARE(state(animation.stepTimer()), timer1);
+    QCOMPARE(state(animation.clearTimer()), timer2);
+    QCOMPARE(state(animation.restartTimer()), timer3);
     QCOMPARE(drawn.count(), batches);
     QCOMPARE(animation.figure().Radius >= 0, newFigure);
     // Display and Mixer find no tool here and say so (see display() and mixer()).
@@ -178,11 +178,11 @@ void MenuCommandsTest::restartEntryWaitsOnePeriodThenRestarts()
     Animation &animation = fixture.animation();
     animation.figure().Radius = -1;
     fixture.action("ar1")->trigger(); // 100 ms
-    QVERIFY(animation.Timer3().isCounting());
+    QVERIFY(animation.restartTimer().isCounting());
     QCOMPARE(animation.figure().Radius, -1.0);
     QTRY_VERIFY_WITH_TIMEOUT(animation.figure().Radius >= 0, 3000);
     // The restart draws at once and leaves the step timer counting.
-    QVERIFY(animation.Timer1().isEnabled());
+    QVERIFY(animation.stepTimer().isEnabled());
 }
 
 void MenuCommandsTest::background_data()
@@ -215,8 +215,8 @@ void MenuCommandsTest::background()
     QVERIFY(
         fixture.picture().dirty().contains(QRect(QPoint(0, 0), fixture.picture().visibleSize())));
     // The animation goes on.
-    QVERIFY(fixture.animation().Timer1().isEnabled());
-    QVERIFY(fixture.animation().Timer2().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
+    QVERIFY(fixture.animation().clearTimer().isEnabled());
 }
 
 void MenuCommandsTest::colourDialogStartsBlackThenLastChoice()
@@ -265,8 +265,8 @@ void MenuCommandsTest::notices()
     QVERIFY(!messages[1].text.contains('\n'));
     QCOMPARE(messages[1].icon, MessageIcon::None);
     // Notices leave the animation alone.
-    QVERIFY(fixture.animation().Timer1().isEnabled());
-    QVERIFY(fixture.animation().Timer2().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
+    QVERIFY(fixture.animation().clearTimer().isEnabled());
 }
 
 void MenuCommandsTest::display_data()
@@ -323,7 +323,7 @@ void MenuCommandsTest::display()
     // The message box opens after the animation has stopped.
     bool stoppedBeforeMessage = false;
     fixture.environment->whileOpen = [&] {
-        stoppedBeforeMessage = !fixture.animation().Timer1().isEnabled();
+        stoppedBeforeMessage = !fixture.animation().stepTimer().isEnabled();
     };
 
     fixture.action("o7")->trigger();
@@ -336,9 +336,9 @@ void MenuCommandsTest::display()
     }
     checkMessage(fixture.environment->messages, message);
     QCOMPARE(stoppedBeforeMessage, !message.isEmpty());
-    QVERIFY(!fixture.animation().Timer1().isEnabled());
-    QVERIFY(!fixture.animation().Timer2().isEnabled());
-    QVERIFY(!fixture.animation().Timer3().isEnabled());
+    QVERIFY(!fixture.animation().stepTimer().isEnabled());
+    QVERIFY(!fixture.animation().clearTimer().isEnabled());
+    QVERIFY(!fixture.animation().restartTimer().isEnabled());
 }
 
 void MenuCommandsTest::mixer_data()
@@ -403,8 +403,8 @@ void MenuCommandsTest::mixer()
     if (!expected.isEmpty())
         QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
     checkMessage(fixture.environment->messages, message);
-    QVERIFY(fixture.animation().Timer1().isEnabled());
-    QVERIFY(fixture.animation().Timer2().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
+    QVERIFY(fixture.animation().clearTimer().isEnabled());
 }
 
 void MenuCommandsTest::website_data()
@@ -514,7 +514,7 @@ void MenuCommandsTest::websiteFailureSaysWhatToInstall()
     for (QString &fragment : message)
         fragment.replace('@', QDir::toNativeSeparators(manual));
     checkMessage(fixture.environment->messages, message);
-    QVERIFY(fixture.animation().Timer1().isEnabled()); // the animation goes on
+    QVERIFY(fixture.animation().stepTimer().isEnabled()); // the animation goes on
 }
 
 void MenuCommandsTest::exitEndsTheProgram()
@@ -539,7 +539,7 @@ void MenuCommandsTest::restartLeavesAnOpenDialogOnTopWithFocus()
     fixture.animation().RestartFigures();
     QTRY_VERIFY(!fixture.window.startPending());
     QCOMPARE(QApplication::activeWindow(), &notice);
-    QVERIFY(fixture.animation().Timer1().isEnabled()); // the restart itself went ahead
+    QVERIFY(fixture.animation().stepTimer().isEnabled()); // the restart itself went ahead
 }
 
 QTEST_MAIN(MenuCommandsTest)

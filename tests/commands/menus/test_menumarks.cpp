@@ -104,8 +104,9 @@ void MenuMarksTest::checks()
             fixture.environment->colourAnswers.push_back(ok ? std::optional<Colour>(fromRgb(colour))
                                                             : std::nullopt);
         } else if (step.startsWith("tick:")) {
-            IntervalTimer *timers[] = {&fixture.animation().Timer1(), &fixture.animation().Timer2(),
-                                       &fixture.animation().Timer3()};
+            IntervalTimer *timers[] = {&fixture.animation().stepTimer(),
+                                       &fixture.animation().clearTimer(),
+                                       &fixture.animation().restartTimer()};
             emit timers[argument.toInt() - 1]->tick();
         } else {
             QAction *action = fixture.action(step);
@@ -193,7 +194,7 @@ void MenuMarksTest::complexEntriesSayWhenClearingIsOff()
              QString("clears every second; automatic clearing is off for the rest of the run"));
     fixture.action("c1")->trigger();
     QVERIFY(!entry->state().checked);
-    QCOMPARE(fixture.animation().Timer2().interval(), 1000); // the entry still sets the period
+    QCOMPARE(fixture.animation().clearTimer().interval(), 1000); // the entry still sets the period
 }
 
 void MenuMarksTest::pressThroughAccessibility()
@@ -206,8 +207,8 @@ void MenuMarksTest::pressThroughAccessibility()
              QStringList(QAccessibleActionInterface::pressAction()));
     slowest->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // The entry runs once the screen reader's call has returned.
-    QCOMPARE(fixture.animation().Timer1().interval(), 1);
-    QTRY_COMPARE(fixture.animation().Timer1().interval(), 500);
+    QCOMPARE(fixture.animation().stepTimer().interval(), 1);
+    QTRY_COMPARE(fixture.animation().stepTimer().interval(), 500);
     QVERIFY(slowest->state().checked);
     QVERIFY(!accessible(fixture, "s1")->state().checked);
 

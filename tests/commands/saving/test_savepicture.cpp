@@ -337,7 +337,7 @@ void SavePictureTest::command()
     else
         QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), picture);
     // Saving leaves the animation as it was.
-    QVERIFY(fixture.animation().Timer1().isEnabled());
+    QVERIFY(fixture.animation().stepTimer().isEnabled());
 }
 
 void SavePictureTest::dialogStartsWhereTheLastSaveWent()

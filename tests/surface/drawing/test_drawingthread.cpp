@@ -293,7 +293,7 @@ void TestDrawingThread::animatingWindowMatchesTheWindowThread()
     // picture it ends with is the one the window's thread draws with the same batches and
     // the same resizes between them, and the frame after the last batch shows it.
     const auto threaded = scriptedWindow(MainWindow::Drawing::OwnThread);
-    threaded->animation().Timer2().setEnabled(false); // no new figure however long it takes
+    threaded->animation().clearTimer().setEnabled(false); // no new figure however long it takes
     int batches = 0;
     QList<QPair<int, QSize>> resizes; // after how many batches, to what size
     connect(&threaded->animation(), &Animation::pictureChanged, [&batches] { ++batches; });
