@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "commandsfixture.h"
+#include "menutable.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -33,78 +34,6 @@ QList<QMenu *> menus(MainWindow &window)
     return list;
 }
 
-struct Row
-{
-    const char *menu;
-    const char *name;
-    const char *caption;
-    QKeySequence shortcut;
-};
-
-// Every entry in menu order.
-const QList<Row> &expectedEntries()
-{
-    static const QList<Row> rows = {
-        {"mnuinstellingen", "o1", "Enable", Qt::Key_F1},
-        {"mnuinstellingen", "o2", "Freeze", Qt::Key_F2},
-        {"mnuinstellingen", "o6", "Clear", Qt::Key_F3},
-        {"mnuinstellingen", "o3", "Save", Qt::Key_F4},
-        {"mnuinstellingen", "o4", "Freeze", Qt::Key_F5},
-        {"mnuinstellingen", "o5", "Reset", Qt::Key_F6},
-        {"mnuinstellingen", "o7", "Display", {}},
-        {"mnuinstellingen", "o8", "Mixer", {}},
-        {"mnuinstellingen", "mnuend", "Exit", {}},
-        {"s0", "s1", "10", {}},
-        {"s0", "s2", "09", {}},
-        {"s0", "s3", "08", {}},
-        {"s0", "s4", "07", {}},
-        {"s0", "s5", "06", {}},
-        {"s0", "s6", "05", {}},
-        {"s0", "s7", "04", {}},
-        {"s0", "s8", "03", {}},
-        {"s0", "s9", "02", {}},
-        {"s0", "s10", "01", {}},
-        {"c0", "c1", "10", {}},
-        {"c0", "c2", "20", {}},
-        {"c0", "c3", "30", {}},
-        {"c0", "c4", "40", {}},
-        {"c0", "c5", "50", {}},
-        {"c0", "c6", "60", {}},
-        {"c0", "c7", "70", {}},
-        {"c0", "c8", "80", {}},
-        {"c0", "c9", "90", {}},
-        {"c0", "c10", "100", {}},
-        {"i0", "i1", "03Sec", {}},
-        {"i0", "i2", "05Sec", {}},
-        {"i0", "i4", "08Sec", {}},
-        {"i0", "i5", "10Sec", {}},
-        {"i0", "i6", "15Sec", {}},
-        {"i0", "i7", "20Sec", {}},
-        {"i0", "i8", "30Sec", {}},
-        {"i0", "i9", "45Sec", {}},
-        {"i0", "i10", "60sec", {}},
-        {"i0", "i11", "OFF", {}},
-        {"cl0", "cl4", "Clear", Qt::Key_F7},
-        {"cl0", "cl1", "White", Qt::Key_F8},
-        {"cl0", "cl2", "Black", Qt::Key_F9},
-        {"cl0", "cl3", "Color", Qt::Key_F11},
-        {"ar0", "ar1", "003sec", {}},
-        {"ar0", "ar2", "005Sec", {}},
-        {"ar0", "ar3", "010sec", {}},
-        {"ar0", "ar4", "015Sec", {}},
-        {"ar0", "ar5", "020Sec", {}},
-        {"ar0", "ar6", "025Sec", {}},
-        {"ar0", "ar7", "030Sec", {}},
-        {"ar0", "ar8", "040Sec", {}},
-        {"ar0", "ar9", "050Sec", {}},
-        {"ar0", "ar10", "OFF", {}},
-        {"h0", "h3", "UpComing", {}},
-        {"h0", "h2", "Website", {}},
-        {"h0", "h1", "&About", {}},
-    };
-    return rows;
-}
-
 } // namespace
 
 void MenuBarTest::menuTitles()
@@ -122,15 +51,22 @@ void MenuBarTest::menuTitles()
     }
 }
 
+// The menu bar holds the product's menu table as it stands: each entry in its menu at its place,
+// with its object name, caption and shortcut. What the table itself says is held apart from it:
+// the captions, access letters and shortcuts by the manual (test_manual), what each entry does
+// by the command model (test_commandsequences).
 void MenuBarTest::entries_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
-    QHash<QString, int> positions;
-    for (const Row &row : expectedEntries())
-        QTest::newRow(row.name) << row.menu << positions[row.menu]++ << row.caption << row.shortcut;
+    for (const Menu &menu : menuTable()) {
+        int position = 0;
+        for (const MenuEntry &entry : menu.entries)
+            QTest::newRow(qPrintable(entry.objectName))
+                << menu.objectName << position++ << entry.caption << entry.shortcut;
+    }
 }
 
 void MenuBarTest::entries()
@@ -157,7 +93,10 @@ void MenuBarTest::everyEntryIsListed()
     qsizetype count = 0;
     for (QMenu *menu : menus(fixture.window))
         count += menu->actions().size();
-    QCOMPARE(count, expectedEntries().size());
+    qsizetype listed = 0;
+    for (const Menu &menu : menuTable())
+        listed += menu.entries.size();
+    QCOMPARE(count, listed);
 }
 
 void MenuBarTest::accessLetterOpensItsMenu_data()

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "commandsfixture.h"
+#include "menutable.h"
 #include "picture.h"
 
 #include <QApplication>
@@ -75,6 +76,30 @@ QHash<QString, QString> installed(const QStringList &names)
     return programs;
 }
 
+// Triggers the tool entry `entry` on a running window whose desktop is as the current row of a
+// tool test says (desktops, programs installed, whether starts succeed), and checks the program
+// started (expected) and the message shown (message) against the row.
+void runToolEntry(CommandsFixture &fixture, const char *entry)
+{
+    QFETCH(QStringList, desktops);
+    QFETCH(QStringList, programs);
+    QFETCH(bool, startsSucceed);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, message);
+    fixture.setRunning();
+    fixture.environment->desktopNames = desktops;
+    fixture.environment->installedPrograms = installed(programs);
+    fixture.environment->startsSucceed = startsSucceed;
+
+    fixture.action(entry)->trigger();
+
+    const auto &starts = fixture.environment->starts;
+    QCOMPARE(starts.size(), expected.isEmpty() ? 0 : 1);
+    if (!expected.isEmpty())
+        QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
+    checkMessage(fixture.environment->messages, message);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Start)
@@ -105,31 +130,38 @@ void MenuCommandsTest::timerEffects_data()
     row("i11", "running") << Start::Running << L{1, 1} << L{0, 30000} << L{0, 0} << 1 << false;
     row("ar10", "paused") << Start::Paused << L{1, 1} << L{0, 30000} << L{0, 0} << 1 << false;
 
-    // Speed sets the step interval only, running or not.
-    const QList<std::pair<const char *, int>> speeds = {
-        {"s1", 1},   {"s2", 40},  {"s3", 80},  {"s4", 120}, {"s5", 160},
-        {"s6", 200}, {"s7", 250}, {"s8", 300}, {"s9", 400}, {"s10", 500}};
-    for (const auto &[entry, ms] : speeds)
-        row(entry, "running") << Start::Running << L{1, ms} << L{1, 30000} << L{1, 0} << 0 << false;
+    // Speed sets the step interval only, running or not; Complex sets the clear interval only;
+    // Interval and Rapid give the restart timer a period and turn it on. Each entry's interval
+    // is the one its check mark stands for in the menu table.
+    for (const Menu &menu : menuTable()) {
+        for (const MenuEntry &item : menu.entries) {
+            const QByteArray entry = item.objectName.toLatin1();
+            const int ms = item.mark.ms;
+            switch (item.mark.kind) {
+            case EntryMark::Kind::StepInterval:
+                row(entry.constData(), "running")
+                    << Start::Running << L{1, ms} << L{1, 30000} << L{1, 0} << 0 << false;
+                break;
+            case EntryMark::Kind::ClearInterval:
+                row(entry.constData(), "running")
+                    << Start::Running << L{1, 1} << L{1, ms} << L{1, 0} << 0 << false;
+                break;
+            case EntryMark::Kind::RestartPeriod:
+                row(entry.constData(), "running")
+                    << Start::Running << L{1, 1} << L{1, 30000} << L{1, ms} << 0 << false;
+                break;
+            default:
+                break;
+            }
+        }
+    }
     row("s6", "frozen") << Start::Frozen << L{0, 200} << L{0, 30000} << L{0, 0} << 0 << false;
     row("s6", "paused") << Start::Paused << L{0, 200} << L{1, 30000} << L{1, 0} << 0 << false;
 
-    // Complex sets the clear interval only; after Enable nothing turns the clear timer on.
-    const QList<std::pair<const char *, int>> complexities = {
-        {"c1", 1000}, {"c2", 800}, {"c3", 600}, {"c4", 200}, {"c5", 100},
-        {"c6", 80},   {"c7", 60},  {"c8", 40},  {"c9", 20},  {"c10", 10}};
-    for (const auto &[entry, ms] : complexities)
-        row(entry, "running") << Start::Running << L{1, 1} << L{1, ms} << L{1, 0} << 0 << false;
+    // After Enable nothing turns the clear timer on.
     row("c4", "enable") << Start::AfterEnable << L{1, 1} << L{0, 200} << L{1, 0} << 0 << false;
     row("c9", "frozen") << Start::Frozen << L{0, 1} << L{0, 20} << L{0, 0} << 0 << false;
 
-    // Interval and Rapid give the restart timer a period and turn it on.
-    const QList<std::pair<const char *, int>> restarts = {
-        {"i1", 3000},  {"i2", 5000},  {"i4", 8000},   {"i5", 10000}, {"i6", 15000}, {"i7", 20000},
-        {"i8", 30000}, {"i9", 45000}, {"i10", 60000}, {"ar1", 100},  {"ar2", 200},  {"ar3", 400},
-        {"ar4", 600},  {"ar5", 800},  {"ar6", 1000},  {"ar7", 1200}, {"ar8", 1400}, {"ar9", 1600}};
-    for (const auto &[entry, ms] : restarts)
-        row(entry, "running") << Start::Running << L{1, 1} << L{1, 30000} << L{1, ms} << 0 << false;
     row("i1", "frozen") << Start::Frozen << L{0, 1} << L{0, 30000} << L{1, 3000} << 0 << false;
     row("ar1", "frozen") << Start::Frozen << L{0, 1} << L{0, 30000} << L{1, 100} << 0 << false;
 }
@@ -310,32 +342,19 @@ void MenuCommandsTest::display()
 #ifdef Q_OS_WIN
     QSKIP("Windows starts the system's own display settings");
 #endif
-    QFETCH(QStringList, desktops);
-    QFETCH(QStringList, programs);
-    QFETCH(bool, startsSucceed);
-    QFETCH(QStringList, expected);
-    QFETCH(QStringList, message);
     CommandsFixture fixture;
-    fixture.setRunning();
-    fixture.environment->desktopNames = desktops;
-    fixture.environment->installedPrograms = installed(programs);
-    fixture.environment->startsSucceed = startsSucceed;
     // The message box opens after the animation has stopped.
     bool stoppedBeforeMessage = false;
     fixture.environment->whileOpen = [&] {
         stoppedBeforeMessage = !fixture.animation().stepTimer().isEnabled();
     };
 
-    fixture.action("o7")->trigger();
+    runToolEntry(fixture, "o7");
 
-    const auto &starts = fixture.environment->starts;
-    QCOMPARE(starts.size(), expected.isEmpty() ? 0 : 1);
-    if (!expected.isEmpty()) {
-        QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
-        QCOMPARE(starts[0].hint, WindowHint::NormalWithFocus);
-    }
-    checkMessage(fixture.environment->messages, message);
+    QFETCH(QStringList, message);
     QCOMPARE(stoppedBeforeMessage, !message.isEmpty());
+    for (const auto &start : fixture.environment->starts)
+        QCOMPARE(start.hint, WindowHint::NormalWithFocus);
     QVERIFY(!fixture.animation().stepTimer().isEnabled());
     QVERIFY(!fixture.animation().clearTimer().isEnabled());
     QVERIFY(!fixture.animation().restartTimer().isEnabled());
@@ -385,24 +404,8 @@ void MenuCommandsTest::mixer()
 #ifdef Q_OS_WIN
     QSKIP("Windows starts the system's own mixer");
 #endif
-    QFETCH(QStringList, desktops);
-    QFETCH(QStringList, programs);
-    QFETCH(bool, startsSucceed);
-    QFETCH(QStringList, expected);
-    QFETCH(QStringList, message);
     CommandsFixture fixture;
-    fixture.setRunning();
-    fixture.environment->desktopNames = desktops;
-    fixture.environment->installedPrograms = installed(programs);
-    fixture.environment->startsSucceed = startsSucceed;
-
-    fixture.action("o8")->trigger();
-
-    const auto &starts = fixture.environment->starts;
-    QCOMPARE(starts.size(), expected.isEmpty() ? 0 : 1);
-    if (!expected.isEmpty())
-        QCOMPARE(QStringList{starts[0].program} + starts[0].arguments, expected);
-    checkMessage(fixture.environment->messages, message);
+    runToolEntry(fixture, "o8");
     QVERIFY(fixture.animation().stepTimer().isEnabled());
     QVERIFY(fixture.animation().clearTimer().isEnabled());
 }
