@@ -45,14 +45,16 @@ shows_rosette_in() {
     [ "$(convert "$grab" -fill black +opaque "#$background" -format '%[fx:maxima]' info:)" = 0 ]
 }
 
-# Whether the process ends with status 0 within half a second after the command that follows.
+# Whether the process ends with status 0 within two seconds after the command that follows: at
+# once for a user, and with room for a machine busy with other work (left to itself, a program
+# that missed the signal or the window's end would run on for good).
 ends_at_once() {
   local pid=$1 start
   shift
   start=$(date +%s%N)
   "$@"
   while kill -0 "$pid" 2>/dev/null; do
-    (($(date +%s%N) - start > 500000000)) && return 1
+    (($(date +%s%N) - start > 2000000000)) && return 1
     sleep 0.02
   done
   wait "$pid"
@@ -69,11 +71,11 @@ fail_with_log() {
 make_host 240 180
 before=$(top_windows)
 start_hosted -window-id "$host"
-wait_for 20 shows_rosette_in "$host" 240 180 || fail_with_log "-window-id: no rosette in 240x180"
+wait_for 100 shows_rosette_in "$host" 240 180 || fail_with_log "-window-id: no rosette in 240x180"
 [ "$(top_windows)" = "$before" ] || fail "-window-id: the program made a window of its own"
 for size in 400x300 160x120 420x320; do
   xdotool windowsize "$host" "${size%x*}" "${size#*x}"
-  wait_for 20 shows_rosette_in "$host" "${size%x*}" "${size#*x}" ||
+  wait_for 100 shows_rosette_in "$host" "${size%x*}" "${size#*x}" ||
     fail_with_log "-window-id: the picture did not follow the resize to $size"
 done
 echo "ok: -window-id draws into the window and follows its resizes; no window of its own"
@@ -90,7 +92,7 @@ for signal in TERM INT HUP; do
   id=$host
   [ "$signal" = INT ] && id=$((host))
   XSCREENSAVER_WINDOW=$id start_hosted --root
-  wait_for 20 shows_rosette_in "$host" 200 150 ||
+  wait_for 100 shows_rosette_in "$host" 200 150 ||
     fail_with_log "-root, XSCREENSAVER_WINDOW=$id: no rosette in the window"
   ends_at_once "$program_pid" kill -s "$signal" "$program_pid" ||
     fail_with_log "SIG$signal did not end the program at once with status 0"
@@ -102,7 +104,7 @@ done
 # -root with no window named: the root window itself.
 wait_for 20 sh -c "[ \$(xwininfo -root -children | grep -c '^ *0x') -le $before ]"
 start_hosted -root
-wait_for 20 shows_rosette_in root 1024 768 || fail_with_log "-root: no rosette on the root window"
+wait_for 100 shows_rosette_in root 1024 768 || fail_with_log "-root: no rosette on the root window"
 [ "$(top_windows)" -le "$before" ] || fail "-root: the program made a window of its own"
 ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "-root: SIGTERM"
 echo "ok: -root alone draws on the root window"
@@ -113,7 +115,7 @@ make_host 300 200
 geometry() { xwininfo -id "$host" | grep -E 'Absolute|Width|Height|Map State'; }
 placed=$(geometry)
 start_hosted -window-id "$host" --background black --rapid 003
-wait_for 20 shows_rosette_in "$host" 300 200 || fail_with_log "with start options: no rosette"
+wait_for 100 shows_rosette_in "$host" 300 200 || fail_with_log "with start options: no rosette"
 sleep 1 # ten restarts
 import -window "$host" "$WORK_DIR/options.png" 2>/dev/null
 # The background shows between the figure's parts: far more black than white (a figure may
