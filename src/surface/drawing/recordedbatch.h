@@ -11,7 +11,9 @@
 namespace prismora {
 
 // One call made on a surface, with its arguments: a batch is a list of these, recorded where the
-// figures are made and replayed where they are drawn.
+// figures are made and replayed where they are drawn. Further on, the batch takes the forms its
+// steps need: each line or circle with the styles it is drawn in (BatchingSurface::Primitive, to
+// find the repeats) and in whole pixels (RasterSurface's shapes, to draw in bands).
 struct SurfaceOp
 {
     enum Kind { Clear, DrawStyle, FillStyle, FillColour, Line, Circle };
