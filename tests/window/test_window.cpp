@@ -6,6 +6,7 @@
 // three timers' ticks, the shared sequences, ending the program and keeping the picture.
 
 #include "mainwindow.h"
+#include "prismoraconfig.h"
 #include "rastersurface.h"
 #include "scriptedrandom.h"
 
@@ -99,7 +100,7 @@ void TestWindow::designState()
 {
     MainWindow window;
     QCOMPARE(window.objectName(), QString("frmmain"));
-    QCOMPARE(window.windowTitle(), QString("prismora Ver. 2.2"));
+    QCOMPARE(window.windowTitle(), QString(PRISMORA_CAPTION));
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(!window.keyPreview());
     auto &animation = window.animation();

@@ -5,6 +5,7 @@
 #include "commandsfixture.h"
 #include "menutable.h"
 #include "picture.h"
+#include "prismoraconfig.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -57,7 +58,7 @@ void checkMessage(const QList<ScriptedEnvironment::Message> &messages, const QSt
     QCOMPARE(messages.size(), fragments.isEmpty() ? 0 : 1);
     if (fragments.isEmpty())
         return;
-    QCOMPARE(messages[0].title, QString("prismora Ver. 2.2"));
+    QCOMPARE(messages[0].title, QString(PRISMORA_CAPTION));
     QCOMPARE(messages[0].icon, MessageIcon::Warning);
     for (const QString &fragment : fragments) {
         const bool absent = fragment.startsWith('!');

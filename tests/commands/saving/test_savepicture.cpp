@@ -7,6 +7,7 @@
 #include "picturefiles.h"
 #include "picturesavedialog.h"
 #include "picturewriter.h"
+#include "prismoraconfig.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -505,7 +506,7 @@ void SavePictureTest::failedSave()
     // Message boxes belong to the window's thread, not the one that wrote the picture.
     QCOMPARE(messageThread, qApp->thread());
     QCOMPARE(messages[0].icon, MessageIcon::Warning);
-    QCOMPARE(messages[0].title, QString("prismora Ver. 2.2"));
+    QCOMPARE(messages[0].title, QString(PRISMORA_CAPTION));
     QVERIFY2(
         messages[0].text.startsWith(
             QString("The picture was not saved to %1.\n\n").arg(QDir::toNativeSeparators(path))),
