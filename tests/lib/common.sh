@@ -58,6 +58,19 @@ wait_for() {
   return 1
 }
 
+# wait_while_running PID TENTHS COMMAND...: as wait_for, but gives up as soon as the process PID
+# (a server being started, say) has ended.
+wait_while_running() {
+  local pid=$1 tenths=$2
+  shift 2
+  for _ in $(seq "$tenths"); do
+    "$@" >/dev/null 2>&1 && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_exit PID [SECONDS]: waits up to SECONDS (5 unless told) for the process, a child of this
 # shell, to end. Sets EXIT_STATUS to its exit status, or to "running" when it has not ended.
 wait_exit() {

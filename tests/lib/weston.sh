@@ -11,8 +11,8 @@
 # CONFIG, in a runtime folder of this script's own, with its debug protocol on (which
 # weston-screenshooter needs to read the output); returns once its socket is there. Exports
 # XDG_RUNTIME_DIR and sets WESTON_DISPLAY to the socket's name, for the clients' WAYLAND_DISPLAY.
-# weston is stopped on exit; its log is $WORK_DIR/weston.log. Fails with that log when it does
-# not come up within ten seconds.
+# weston is stopped on exit; its log is $WORK_DIR/weston.log. Fails with that log when it ends
+# or does not come up within ten seconds.
 start_weston() {
   local size=$1 config=$2
   require_tools weston
@@ -23,7 +23,7 @@ start_weston() {
     --socket="$WESTON_DISPLAY" --config="$config" --debug --log="$WORK_DIR/weston.log" \
     >/dev/null 2>&1 &
   STARTED_PIDS+=($!)
-  if ! wait_for 100 test -S "$XDG_RUNTIME_DIR/$WESTON_DISPLAY"; then
+  if ! wait_while_running $! 100 test -S "$XDG_RUNTIME_DIR/$WESTON_DISPLAY"; then
     sed 's/^/  weston: /' "$WORK_DIR/weston.log" >&2
     fail "weston did not start"
   fi

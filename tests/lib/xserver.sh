@@ -40,19 +40,20 @@ start_x_server() {
       >>"$WORK_DIR/xvfb.log" 2>&1 &
     server=$!
     STARTED_PIDS+=("$server")
-    for _ in $(seq 100); do
-      if x_server_answers "$server"; then
-        export DISPLAY=":$(cat "$WORK_DIR/display")" X_SERVER_PID=$server
-        return 0
-      fi
-      kill -0 "$server" 2>/dev/null || break
-      sleep 0.1
-    done
+    if wait_while_running "$server" 100 x_server_answers "$server"; then
+      export DISPLAY=":$(cat "$WORK_DIR/display")" X_SERVER_PID=$server
+      return 0
+    fi
     kill "$server" 2>/dev/null || true
     echo "Xvfb did not answer (try $try): $(tail -n 1 "$WORK_DIR/xvfb.log")"
   done
   sed 's/^/  Xvfb: /' "$WORK_DIR/xvfb.log" >&2
   fail "no X server could be started"
+}
+
+# Whether a window manager has announced itself on the root window of $DISPLAY.
+window_manager_announced() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 }
 
 # Starts openbox on $DISPLAY and waits until it has announced itself on the root window: only
@@ -64,11 +65,7 @@ start_window_manager() {
     openbox >>"$WORK_DIR/openbox.log" 2>&1 &
     wm=$!
     STARTED_PIDS+=("$wm")
-    for _ in $(seq 200); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-      kill -0 "$wm" 2>/dev/null || break
-      sleep 0.1
-    done
+    wait_while_running "$wm" 200 window_manager_announced && return 0
     if kill -0 "$wm" 2>/dev/null; then break; fi
     echo "openbox ended before it managed the display (try $try): $(tail -n 1 "$WORK_DIR/openbox.log")"
   done
