@@ -86,14 +86,15 @@ wait_exit() {
   done
 }
 
-# stop_started: stops the processes in STARTED_PIDS, the last started first, and waits for them.
+# stop_started: stops the processes in STARTED_PIDS, the last started first, each ended before
+# the next is stopped: a program ends before its window manager and X server go away under it.
 STARTED_PIDS=()
 stop_started() {
   local i
   for ((i = ${#STARTED_PIDS[@]} - 1; i >= 0; i--)); do
     kill "${STARTED_PIDS[i]}" 2>/dev/null || true
+    wait "${STARTED_PIDS[i]}" 2>/dev/null || true
   done
-  for i in "${STARTED_PIDS[@]}"; do wait "$i" 2>/dev/null || true; done
   STARTED_PIDS=()
 }
 
