@@ -76,12 +76,7 @@ for args in "${starts[@]}"; do
   [ "$status" = 0 ] && echo "ok: prismora $args"
 done
 
-# The handlers are in place once the process catches the signal (its SigCgt mask in /proc).
-catches() {
-  local mask
-  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
-  [ -n "$mask" ] && (((0x$mask >> ($2 - 1)) & 1))
-}
+# The handlers are in place once the process catches the signal.
 # Job control: background jobs keep the default SIGINT instead of starting with it ignored.
 set -m
 for signal in TERM INT HUP; do

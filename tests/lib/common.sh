@@ -86,6 +86,14 @@ wait_exit() {
   done
 }
 
+# catches PID SIGNAL_NUMBER: whether the process has a handler of that signal in place (its
+# SigCgt mask in /proc): a program ready to end cleanly on SIGTERM, say.
+catches() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((0x$mask >> ($2 - 1)) & 1))
+}
+
 # stop_started: stops the processes in STARTED_PIDS, the last started first, each ended before
 # the next is stopped: a program ends before its window manager and X server go away under it.
 STARTED_PIDS=()

@@ -37,20 +37,13 @@ coproc HOST { /usr/bin/python3 "$(dirname "$0")/hostwindow.py" 160 120 000000; }
 STARTED_PIDS+=("$HOST_PID")
 read -r -t 10 host <&"${HOST[0]}" || fail "the helper made no window"
 
-# Whether process $1 has its handler of SIGTERM in place (its SigCgt mask in /proc).
-catches_term() {
-  local mask
-  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
-  [ -n "$mask" ] && (((0x$mask >> 14) & 1))
-}
-
 while read -r arguments; do
   # shellcheck disable=SC2086 # the arguments are split as the screensaver's shell splits them
   XSCREENSAVER_WINDOW=$host "$program" $command $arguments >"$WORK_DIR/log" 2>&1 &
   pid=$!
   sleep 0.3
   if kill -0 "$pid" 2>/dev/null; then
-    wait_for 50 catches_term "$pid"
+    wait_for 50 catches "$pid" 15
     kill -TERM "$pid"
     wait_exit "$pid" 5
     [ "$EXIT_STATUS" = 0 ] || report_failure "'$arguments': status $EXIT_STATUS after SIGTERM"
