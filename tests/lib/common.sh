@@ -49,13 +49,7 @@ require_tools() {
 # wait_for TENTHS COMMAND...: waits up to TENTHS tenths of a second for COMMAND (its output
 # discarded) to succeed; returns 1 when it never did.
 wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_while_running $$ "$@"
 }
 
 # wait_while_running PID TENTHS COMMAND...: as wait_for, but gives up as soon as the process PID
