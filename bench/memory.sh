@@ -10,19 +10,17 @@
 #
 #   bench/memory.sh [BUILD_DIR] [DISPLAY_NUMBER] [SECONDS]
 #
-# Sizes default to 1920x1080 and 3840x2160 (SIZES="..." to change).
+# Sizes default to 1920x1080 and 3840x2160 (SIZES="..." to change). The server takes a display
+# that is free; DISPLAY_NUMBER keeps its place so that older command lines keep working, and is
+# passed over.
 set -euo pipefail
 build=${1:-build}
-display=${2:-31}
 seconds=${3:-5}
 program=$build/src/app/prismora
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
-
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; }
-trap cleanup EXIT
-home=$(mktemp -d)
-trap 'cleanup; rm -rf "$home"' EXIT
+. "$(dirname "$0")/../tests/lib/xserver.sh"
+home=$WORK_DIR/home
+mkdir "$home"
 
 # Prints "RSS PSS" in MB of the process after it has run for $seconds.
 footprint() {
@@ -33,21 +31,14 @@ footprint() {
 }
 
 for size in ${SIZES:-1920x1080 3840x2160}; do
-  Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  pids=($!)
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 0.5
+  start_x "$size"
   HOME=$home "$program" >/dev/null 2>&1 &
-  pids+=($!)
-  read -r window_rss window_pss <<<"$(footprint "${pids[-1]}")"
-  kill "${pids[-1]}"
+  STARTED_PIDS+=($!)
+  read -r window_rss window_pss <<<"$(footprint "${STARTED_PIDS[-1]}")"
+  kill "${STARTED_PIDS[-1]}"
   HOME=$home "$program" -root >/dev/null 2>&1 &
-  pids+=($!)
-  read -r saver_rss saver_pss <<<"$(footprint "${pids[-1]}")"
+  STARTED_PIDS+=($!)
+  read -r saver_rss saver_pss <<<"$(footprint "${STARTED_PIDS[-1]}")"
   echo "== $size: window RSS $window_rss MB (PSS $window_pss MB); screensaver mode RSS $saver_rss MB (PSS $saver_pss MB)"
-  cleanup
-  pids=()
+  stop_started
 done

@@ -15,7 +15,11 @@ set -uo pipefail
 build=${1:-build}
 saves=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tests/x11/user.sh" "$build/src/app/prismora"
+# The caption of this build's window, from the header through which the build's settings reach
+# the program.
+caption=$(sed -n 's/^#define PRISMORA_CAPTION "\(.*\)"$/\1/p' "$build/generated/prismoraconfig.h")
+[ -n "$caption" ] || { echo "configure $build first: no caption in its generated header" >&2; exit 1; }
+. "$here/../tests/x11/user.sh" "$build/src/app/prismora" "$caption"
 
 rss_mb() {
   awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$program_pid/status"

@@ -4,14 +4,36 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Builds prismora with its tests (installing what is missing) and runs every test: once in the
-# normal build, once built with AddressSanitizer and UndefinedBehaviorSanitizer (leak detection
-# on), where any report fails the test that caused it. The long run is left to the normal
-# build: under the sanitizers it would take most of an hour. Last, the tests of the threads that
+# Checks that every C++ source file is laid out as .clang-format says, then builds prismora with
+# its tests (installing what is missing) and runs every test: once in the normal build, once
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (leak detection on), where any
+# report fails the test that caused it. The long run is left to the normal build: under the
+# sanitizers it would take most of an hour. Last, the tests of the threads that
 # draw batches run once more built with ThreadSanitizer, where any data race fails them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+
+# The layout first, before the long builds: clang-format names each line it would change, and
+# any such line fails the run. The files are the ones git tracks, or in a tree without git all
+# below the source folders. The tree is laid out by clang-format 14, Debian 12's; later releases
+# read .clang-format alike but lay out a few constructs otherwise (`struct stat info{};` on one
+# line), so where 14 is missing the check is left out, and says so.
+formatter=$(command -v clang-format-14 || true)
+if [ -z "$formatter" ] && clang-format --version 2>/dev/null | grep -q ' version 14\.'; then
+  formatter=clang-format
+fi
+if [ -n "$formatter" ]; then
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.cpp' '*.h'
+  else
+    find src tests tools bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi | xargs -0 -r "$formatter" --dry-run --Werror ||
+    { echo "FAIL: the lines above are not laid out as .clang-format says (clang-format -i FILE)" >&2
+      exit 1; }
+else
+  echo "NOTE: clang-format 14 is not installed: the layout of the C++ files is not checked" >&2
+fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMORA_BUILD_TESTS=ON \
   -DPRISMORA_BUILD_BENCHMARKS=ON >/dev/null

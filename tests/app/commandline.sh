@@ -13,10 +13,8 @@
 #   commandline.sh path/to/prismora VERSION
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora VERSION} version=${2:?}
-work=$(mktemp -d)
-trap 'kill "${running:-}" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../lib/common.sh"
+work=$WORK_DIR
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 
 # arguments | exit status | stdout holds (grep -E; "-": nothing) | stderr holds | usage hint
@@ -47,17 +45,17 @@ for case in "${cases[@]}"; do
   # shellcheck disable=SC2086 # the arguments are split on purpose
   "${nodisplay[@]}" timeout 10 "$program" $args >"$work/out" 2>"$work/err"
   status=$?
-  [ "$status" = "$expected" ] || fail "prismora $args: status $status, not $expected"
-  holds "$work/out" "$stdout_pattern" || fail "prismora $args: stdout lacks /$stdout_pattern/: $(cat "$work/out")"
-  holds "$work/err" "$stderr_pattern" || fail "prismora $args: stderr lacks /$stderr_pattern/: $(cat "$work/err")"
+  [ "$status" = "$expected" ] || report_failure "prismora $args: status $status, not $expected"
+  holds "$work/out" "$stdout_pattern" || report_failure "prismora $args: stdout lacks /$stdout_pattern/: $(cat "$work/out")"
+  holds "$work/err" "$stderr_pattern" || report_failure "prismora $args: stderr lacks /$stderr_pattern/: $(cat "$work/err")"
   if [ "$hint" = "one line" ]; then
-    [ "$(wc -l <"$work/err")" = 1 ] || fail "prismora $args: not one line: $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" = 1 ] || report_failure "prismora $args: not one line: $(cat "$work/err")"
   elif [ -n "$hint" ]; then
     [ "$(wc -l <"$work/err")" = 2 ] && [ "$(sed -n 2p "$work/err")" = "$hint for more information." ] ||
-      fail "prismora $args: not one line and the usage hint: $(cat "$work/err")"
+      report_failure "prismora $args: not one line and the usage hint: $(cat "$work/err")"
   fi
 done
-[ "$failures" = 0 ] && echo "ok: --help, --version, unknown options, arguments and values, without a display"
+[ "$FAILURES" = 0 ] && echo "ok: --help, --version, unknown options, arguments and values, without a display"
 
 # The start options and the toolkit's options in each of their forms: without a display the
 # program starts only if the platform option in its form reaches the toolkit. It runs until
@@ -74,45 +72,38 @@ for args in "${starts[@]}"; do
   "${nodisplay[@]}" HOME="$work" timeout --preserve-status -s TERM 3 "$program" $args \
     >"$work/log" 2>&1
   status=$?
-  [ "$status" = 0 ] || fail "prismora $args: status $status, not running until SIGTERM: $(cat "$work/log")"
+  [ "$status" = 0 ] || report_failure "prismora $args: status $status, not running until SIGTERM: $(cat "$work/log")"
   [ "$status" = 0 ] && echo "ok: prismora $args"
 done
 
-# The handlers are in place once the process catches the signal (its SigCgt mask in /proc).
-catches() {
-  local mask
-  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
-  [ -n "$mask" ] && (((0x$mask >> ($2 - 1)) & 1))
-}
+# The handlers are in place once the process catches the signal.
 # Job control: background jobs keep the default SIGINT instead of starting with it ignored.
 set -m
 for signal in TERM INT HUP; do
   number=$(kill -l "$signal")
   "${nodisplay[@]}" HOME="$work" "$program" -platform offscreen >"$work/log" 2>&1 &
   running=$!
-  for _ in $(seq 100); do catches "$running" "$number" && break; sleep 0.1; done
-  catches "$running" "$number" || { fail "SIG$signal is never caught"; kill -9 "$running"; continue; }
+  STARTED_PIDS+=("$running")
+  wait_for 100 catches "$running" "$number"
+  catches "$running" "$number" || { report_failure "SIG$signal is never caught"; kill -9 "$running"; continue; }
   kill -s "$signal" "$running"
-  status=running
-  for _ in $(seq 100); do
-    kill -0 "$running" 2>/dev/null || { wait "$running"; status=$?; break; }
-    sleep 0.1
-  done
-  [ "$status" = 0 ] || fail "after SIG$signal the status is '$status': $(cat "$work/log")"
-  [ "$status" = 0 ] && echo "ok: SIG$signal ends the program with status 0"
-  [ "$status" = running ] && kill -9 "$running"
+  wait_exit "$running" 10
+  [ "$EXIT_STATUS" = 0 ] || report_failure "after SIG$signal the status is '$EXIT_STATUS': $(cat "$work/log")"
+  [ "$EXIT_STATUS" = 0 ] && echo "ok: SIG$signal ends the program with status 0"
+  [ "$EXIT_STATUS" = running ] && kill -9 "$running"
 done
 # Started with SIGHUP ignored (as nohup starts it), the program leaves it ignored.
 "${nodisplay[@]}" HOME="$work" bash -c 'trap "" HUP; exec "$0" -platform offscreen' "$program" \
   >"$work/log" 2>&1 &
 running=$!
-for _ in $(seq 100); do catches "$running" 15 && break; sleep 0.1; done
+STARTED_PIDS+=("$running")
+wait_for 100 catches "$running" 15
 ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$running/status")
 if ! catches "$running" 15 || catches "$running" 1 || ! (((0x$ignored >> 0) & 1)); then
-  fail "started with SIGHUP ignored, the program does not leave it ignored"
+  report_failure "started with SIGHUP ignored, the program does not leave it ignored"
 else
   echo "ok: a SIGHUP ignored at the start stays ignored"
 fi
 kill -TERM "$running"
-wait "$running" || fail "SIGTERM after an ignored SIGHUP: status $?"
-exit $((failures != 0))
+wait "$running" || report_failure "SIGTERM after an ignored SIGHUP: status $?"
+finish

@@ -32,10 +32,9 @@ step=${1:?step} release=${2:?release} work=${3:?work dir} source=${4:?source dir
 version=${5:-} homepage=${6:-} caption=${7:-}
 root=$work/$release
 
-fail() {
-  echo "FAIL: $release: $step: $*" >&2
-  exit 1
-}
+# A failure names the release and the step.
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+FAIL_PREFIX="$release: $step: "
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: a build chroot needs root"

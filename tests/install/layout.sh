@@ -12,8 +12,7 @@
 set -euo pipefail
 build=$1 stage=$2 id=$3 version=$4
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
@@ -36,67 +35,64 @@ done
 # The installed files, exactly.
 diff -u <(printf '%s\n' "${expected[@]}" | sort) \
         <(cd "$stage" && find . -type f -o -type l | sed 's|^\./||' | sort) \
-  || fail "installed files differ from the expected list (- expected, + installed)"
+  || report_failure "installed files differ from the expected list (- expected, + installed)"
 
-[ -x "$stage/usr/bin/prismora" ] || fail "usr/bin/prismora is not executable"
+[ -x "$stage/usr/bin/prismora" ] || report_failure "usr/bin/prismora is not executable"
 # The screensaver daemon's entry is a relative link to the program, and its settings
 # description is well-formed.
 [ "$(readlink "$stage/usr/libexec/xscreensaver/prismora")" = ../../bin/prismora ] ||
-  fail "usr/libexec/xscreensaver/prismora is not a relative link to usr/bin/prismora"
+  report_failure "usr/libexec/xscreensaver/prismora is not a relative link to usr/bin/prismora"
 xmllint --noout "$stage/usr/share/xscreensaver/config/prismora.xml" ||
-  fail "the screensaver settings description is not well-formed"
+  report_failure "the screensaver settings description is not well-formed"
 
 # Each icon is a PNG of the size its folder names (width and height from the IHDR chunk).
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
 for size in "${icon_sizes[@]}"; do
   icon="$stage/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
   [ -f "$icon" ] || continue
-  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
-  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "$icon is $(png_size "$icon"), not ${size}x${size}"
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || report_failure "$icon is not a PNG"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || report_failure "$icon is $(png_size "$icon"), not ${size}x${size}"
 done
 
 # The desktop entry starts the installed binary and names the installed icon.
 desktop="$stage/usr/share/applications/$id.desktop"
 if [ -f "$desktop" ]; then
   exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-  [ -x "$stage/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
-  [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || fail "Icon= does not name $id"
+  [ -x "$stage/usr/bin/${exec_line%% *}" ] || report_failure "Exec=$exec_line is not an installed program"
+  [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || report_failure "Icon= does not name $id"
 fi
 
 # The metainfo carries this version as its newest release, with every placeholder filled in.
 metainfo="$stage/usr/share/metainfo/$id.metainfo.xml"
 if [ -f "$metainfo" ]; then
-  grep -q '@[A-Z_]*@' "$metainfo" && fail "unfilled placeholder in $metainfo: $(grep -o '@[A-Z_]*@' "$metainfo" | head -1)"
+  grep -q '@[A-Z_]*@' "$metainfo" && report_failure "unfilled placeholder in $metainfo: $(grep -o '@[A-Z_]*@' "$metainfo" | head -1)"
   release=$(xmllint --xpath 'string(//releases/release[1]/@version)' "$metainfo")
-  [ "$release" = "$version" ] || fail "metainfo release is '$release', not '$version'"
-  [ "$(xmllint --xpath 'string(/component/id)' "$metainfo")" = "$id" ] || fail "metainfo id is not $id"
+  [ "$release" = "$version" ] || report_failure "metainfo release is '$release', not '$version'"
+  [ "$(xmllint --xpath 'string(/component/id)' "$metainfo")" = "$id" ] || report_failure "metainfo id is not $id"
 fi
 
 # The manual page is well-formed for man, names this version and the installed manual.
 manpage="$stage/usr/share/man/man1/prismora.1"
 if [ -f "$manpage" ]; then
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "man warns about prismora.1: $warnings"
-  grep -q "^\.TH PRISMORA 1 [0-9-]* \"prismora $version\"" "$manpage" || fail "prismora.1 does not name version $version"
-  grep -q '^\.I /.*/share/prismora/manual/index.html$' "$manpage" || fail "prismora.1 does not name the installed manual"
+  [ -z "$warnings" ] || report_failure "man warns about prismora.1: $warnings"
+  grep -q "^\.TH PRISMORA 1 [0-9-]* \"prismora $version\"" "$manpage" || report_failure "prismora.1 does not name version $version"
+  grep -q '^\.I /.*/share/prismora/manual/index.html$' "$manpage" || report_failure "prismora.1 does not name the installed manual"
 fi
 
 # The manual is well-formed, and every local link and image it uses resolves.
 manual="$stage/usr/share/prismora/manual/index.html"
 if [ -f "$manual" ]; then
-  xmllint --noout "$manual" || fail "the manual is not well-formed"
+  xmllint --noout "$manual" || report_failure "the manual is not well-formed"
   ids=$(xmllint --xpath '//@id' "$manual" 2>/dev/null | sed 's/ *id="\([^"]*\)"/\1\n/g')
   for ref in $(xmllint --xpath '//@src|//@href' "$manual" 2>/dev/null | sed 's/ *[a-z]*="\([^"]*\)"/\1\n/g'); do
     case $ref in
       http://* | https://*) ;;
-      \#*) grep -qx "${ref#\#}" <<<"$ids" || fail "the manual links to missing anchor $ref" ;;
-      *) [ -f "$(dirname "$manual")/$ref" ] || fail "the manual uses $ref, which is not installed" ;;
+      \#*) grep -qx "${ref#\#}" <<<"$ids" || report_failure "the manual links to missing anchor $ref" ;;
+      *) [ -f "$(dirname "$manual")/$ref" ] || report_failure "the manual uses $ref, which is not installed" ;;
     esac
   done
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
+finish
 echo "installed $(find "$stage" -type f | wc -l) files in their places"

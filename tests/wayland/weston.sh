@@ -12,24 +12,16 @@
 #   weston.sh path/to/prismora
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
-for tool in weston weston-screenshooter convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+. "$(dirname "$0")/../lib/weston.sh"
+require_tools weston weston-screenshooter convert
+work=$WORK_DIR
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+# A failure shows what the program printed, and keeps the last screenshot.
+fail_details() {
   [ -s "$work/prismora.log" ] && sed 's/^/  program: /' "$work/prismora.log"
   [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/prismora-wayland-failure.png" &&
     echo "  last screenshot: ${TMPDIR:-/tmp}/prismora-wayland-failure.png"
-  exit 1
+  return 0
 }
 
 # The desktop's background in a colour no rosette is likely to hit exactly, and no panel: every
@@ -47,22 +39,15 @@ animation=none
 close-animation=none
 focus-animation=none
 INI
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-socket=prismora-test
-# --debug lets weston-screenshooter read the output.
-weston --backend=headless-backend.so --use-pixman --width=1024 --height=640 --socket="$socket" \
-  --config="$work/weston.ini" --debug --log="$work/weston.log" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.log"; fail "weston did not start"; }
+start_weston 1024x640 "$work/weston.ini"
+socket=$WESTON_DISPLAY
 
 # Starts the program with the arguments given.
 start_program() {
   env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland HOME="$work" \
     "$program" "$@" >"$work/prismora.log" 2>&1 &
   program_pid=$!
-  pids+=("$program_pid")
+  STARTED_PIDS+=("$program_pid")
 }
 start_program
 
@@ -119,17 +104,9 @@ grep -qi 'xcb\|could not connect to display' "$work/prismora.log" &&
   fail "the program did not run on Wayland"
 
 expect_end_by_sigterm() {
-  local status=running
   kill -TERM "$program_pid"
-  for _ in $(seq 100); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-      wait "$program_pid"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ "$status" = 0 ] || fail "after SIGTERM the program's status is '$status'"
+  wait_exit "$program_pid" 10
+  [ "$EXIT_STATUS" = 0 ] || fail "after SIGTERM the program's status is '$EXIT_STATUS'"
   echo "ok: SIGTERM ends the program with status 0"
 }
 expect_end_by_sigterm

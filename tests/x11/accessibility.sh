@@ -12,19 +12,18 @@
 set -uo pipefail
 here=$(dirname "$0")
 
-# A private session bus, so that the test neither needs nor disturbs a desktop's.
-if [ -z "${PRISMORA_PRIVATE_BUS:-}" ]; then
-  command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is not installed"; exit 1; }
+# A private session bus, so that the test neither needs nor disturbs a desktop's: the script runs
+# again inside one.
+if [ -z "${PRISMORA_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
   PRISMORA_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
-for file in /usr/bin/python3 /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
-  [ -x "$file" ] || { echo "FAIL: $file is missing (at-spi2-core, python3-pyatspi)"; exit 1; }
-done
-/usr/bin/python3 -c 'import pyatspi' || { echo "FAIL: python3-pyatspi is not installed"; exit 1; }
-[ -x "$(command -v Xvfb)" ] || { echo "FAIL: Xvfb is not installed"; exit 1; }
-
 . "$here/user.sh"
+[ -n "${PRISMORA_PRIVATE_BUS:-}" ] || fail "dbus-run-session is not installed"
+for file in /usr/bin/python3 /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
+  [ -x "$file" ] || fail "$file is missing (at-spi2-core, python3-pyatspi)"
+done
+/usr/bin/python3 -c 'import pyatspi' || fail "python3-pyatspi is not installed"
 # Starts the accessibility bus now, so that the program finds it at once when it starts.
 address=$(timeout 60 dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
   org.a11y.Bus.GetAddress 2>&1) || fail "the accessibility bus cannot be reached: $address"

@@ -24,7 +24,7 @@ background=00ff00
 make_host() {
   coproc HOST { /usr/bin/python3 "$(dirname "$0")/hostwindow.py" "$1" "$2" "$background"; }
   host_pid=$HOST_PID
-  X_PIDS+=("$host_pid")
+  STARTED_PIDS+=("$host_pid")
   read -r -t 10 host <&"${HOST[0]}" || fail "the helper made no window"
 }
 
@@ -32,7 +32,7 @@ make_host() {
 start_hosted() {
   "$program" "$@" >"$WORK_DIR/prismora.log" 2>&1 &
   program_pid=$!
-  X_PIDS+=("$program_pid")
+  STARTED_PIDS+=("$program_pid")
 }
 
 # Whether window $1 shows a rosette over the whole of its $2 x $3: that size, many colours, and

@@ -21,7 +21,7 @@ start_bus() {
   local out
   out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus"
   export DBUS_SESSION_BUS_ADDRESS=${out%%$'\n'*}
-  X_PIDS+=("${out##*$'\n'}")
+  STARTED_PIDS+=("${out##*$'\n'}")
 }
 
 # Starts the stand-in for $1 (screensaver or portal), recording into $WORK_DIR/calls.
@@ -29,7 +29,7 @@ start_service() {
   : >"$WORK_DIR/calls"
   : >"$WORK_DIR/service.out"
   /usr/bin/python3 "$here/screenawake-service.py" "$1" "$WORK_DIR/calls" >"$WORK_DIR/service.out" 2>&1 &
-  X_PIDS+=($!)
+  STARTED_PIDS+=($!)
   wait_for 100 grep -q ready "$WORK_DIR/service.out" || fail "the stand-in $1 did not start: $(cat "$WORK_DIR/service.out")"
 }
 

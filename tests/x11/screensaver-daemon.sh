@@ -16,9 +16,7 @@
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
 . "$(dirname "$0")/lib.sh"
-for tool in xscreensaver xscreensaver-command; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed; scripts/install-deps.sh installs it"
-done
+require_tools xscreensaver xscreensaver-command
 start_x 800x600
 
 # Everything the daemon's user reads lies in a folder it may enter; the program is copied there
@@ -64,7 +62,7 @@ if [ "$(id -u)" = 0 ]; then
 else
   "${as_user[@]}" xscreensaver -no-splash -verbose >"$WORK_DIR/daemon.log" 2>&1 &
 fi
-X_PIDS+=($!)
+STARTED_PIDS+=($!)
 
 fail_with_log() {
   sed 's/^/  daemon: /' "$WORK_DIR/daemon.log"
@@ -73,9 +71,6 @@ fail_with_log() {
 wait_for 100 "${as_user[@]}" xscreensaver-command -time || fail_with_log "the daemon did not start"
 
 running() { pgrep -f "^$saver/prismora --root" >/dev/null; }
-shows_rosette() {
-  [ "$(import -window root png:- 2>/dev/null | convert - -format %k info:)" -ge 20 ]
-}
 running && fail "prismora runs before the screen is blanked"
 
 "${as_user[@]}" xscreensaver-command -activate >/dev/null || fail_with_log "-activate failed"

@@ -34,32 +34,23 @@ command=$(head -n 1 "$WORK_DIR/lines")
 [ "$(wc -l <"$WORK_DIR/lines")" -ge 10 ] || fail "the description offers almost no settings"
 
 coproc HOST { /usr/bin/python3 "$(dirname "$0")/hostwindow.py" 160 120 000000; }
-X_PIDS+=("$HOST_PID")
+STARTED_PIDS+=("$HOST_PID")
 read -r -t 10 host <&"${HOST[0]}" || fail "the helper made no window"
 
-# Whether process $1 has its handler of SIGTERM in place (its SigCgt mask in /proc).
-catches_term() {
-  local mask
-  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
-  [ -n "$mask" ] && (((0x$mask >> 14) & 1))
-}
-
-failures=0
 while read -r arguments; do
   # shellcheck disable=SC2086 # the arguments are split as the screensaver's shell splits them
   XSCREENSAVER_WINDOW=$host "$program" $command $arguments >"$WORK_DIR/log" 2>&1 &
   pid=$!
   sleep 0.3
   if kill -0 "$pid" 2>/dev/null; then
-    wait_for 50 catches_term "$pid"
+    wait_for 50 catches "$pid" 15
     kill -TERM "$pid"
     wait_exit "$pid" 5
-    [ "$EXIT_STATUS" = 0 ] || { echo "FAIL: '$arguments': status $EXIT_STATUS after SIGTERM"; failures=$((failures + 1)); }
+    [ "$EXIT_STATUS" = 0 ] || report_failure "'$arguments': status $EXIT_STATUS after SIGTERM"
   else
     wait "$pid"
-    echo "FAIL: '$arguments' ended at once with status $?: $(cat "$WORK_DIR/log")"
-    failures=$((failures + 1))
+    report_failure "'$arguments' ended at once with status $?: $(cat "$WORK_DIR/log")"
   fi
 done < <(tail -n +2 "$WORK_DIR/lines")
-[ "$failures" = 0 ] || fail "$failures command line(s) of the description are refused"
+[ "$FAILURES" = 0 ] || fail "$FAILURES command line(s) of the description are refused"
 echo "ok: all $(($(wc -l <"$WORK_DIR/lines") - 1)) command lines of the description are accepted"

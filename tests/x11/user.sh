@@ -4,18 +4,17 @@
 
 # Shared by the X-server tests of the menus and keys: the program under test started in a sandbox
 # home on the display of lib.sh, keys pressed as a user would, screenshots and their checks.
-# Source it with the program as $1, then call start_x and start_program.
+# Source it with the program as $1 and its window's caption as $2 (the build's, which CMake
+# passes), then call start_x and start_program.
 
-program=${1:?usage: $0 path/to/prismora}
-caption='prismora Ver. 2.2'
+program=${1:?usage: $0 path/to/prismora CAPTION} caption=${2:?usage: $0 path/to/prismora CAPTION}
 
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# Like lib.sh's fail, with what the program printed.
-fail() {
-  echo "FAIL: $*"
+# A failure shows what the program printed.
+fail_details() {
   [ -s "$WORK_DIR/prismora.log" ] && sed 's/^/  program: /' "$WORK_DIR/prismora.log"
-  exit 1
+  return 0
 }
 
 # Starts the program with a home of its own and waits until its window has the focus. The
@@ -28,16 +27,11 @@ start_program() {
   env HOME="$WORK_DIR/home" XDG_CONFIG_HOME="$WORK_DIR/home/.config" "${program_env[@]}" \
     "$program" "${program_args[@]}" >"$WORK_DIR/prismora.log" 2>&1 &
   program_pid=$!
-  X_PIDS+=("$program_pid")
+  STARTED_PIDS+=("$program_pid")
   wait_for 150 xdotool search --onlyvisible --name "^$caption\$" || fail "no program window"
   main_window=$(xdotool search --onlyvisible --name "^$caption\$" | head -n 1)
   focus_main
   wait_for 100 shows_rosette || fail "no rosette on screen"
-}
-
-# Whether the screen shows many colours, as a rosette does.
-shows_rosette() {
-  [ "$(import -window root png:- 2>/dev/null | convert - -format %k info:)" -ge 20 ]
 }
 
 focus_main() {

@@ -6,16 +6,18 @@
 
 # The built program as a user sees it: it opens maximised with its caption, draws a growing
 # rosette at once, and Enter ends it with exit status 0.
+#
+#   window.sh path/to/prismora CAPTION
 set -uo pipefail
-program=$1
+program=${1:?usage: $0 path/to/prismora CAPTION} caption=${2:?usage: $0 path/to/prismora CAPTION}
 . "$(dirname "$0")/lib.sh"
 start_x 1280x800
 
 "$program" 2>"$WORK_DIR/program.log" &
 pid=$!
-X_PIDS+=($pid)
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^prismora Ver\. 2\.2$' | head -n 1)
-[ -n "$wid" ] || fail "no window titled 'prismora Ver. 2.2'"
+STARTED_PIDS+=($pid)
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1)
+[ -n "$wid" ] || fail "no window titled '$caption'"
 
 # Maximised: the window fills the screen's width and nearly all its height.
 maximised() {

@@ -1,0 +1,110 @@
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# Shared by the test scripts, the benchmarks and the tools: one way to report a failure, to wait,
+# and to leave nothing behind. Source it. It makes WORK_DIR, a folder of the script's own; on
+# exit it stops the processes listed in STARTED_PIDS (the last started first), runs the script's
+# function cleanup_more when it defines one, and removes WORK_DIR. Sourcing it again changes
+# nothing.
+
+[ -z "${PRISMORA_TEST_COMMON:-}" ] || return 0
+PRISMORA_TEST_COMMON=1
+
+# fail MESSAGE: a check failed and what follows cannot go on. Prints "FAIL: MESSAGE" on stderr
+# (after FAIL_PREFIX, when the script sets one), then what the script's function fail_details
+# prints when it defines one (a program's log, say), and ends the script with status 1.
+fail() {
+  echo "FAIL: ${FAIL_PREFIX:-}$*" >&2
+  if declare -F fail_details >/dev/null; then fail_details >&2; fi
+  exit 1
+}
+
+# report_failure MESSAGE: a check failed, and the checks after it still tell something. Prints
+# the message as fail does, counts it and returns; finish ends the script once they have run.
+FAILURES=0
+report_failure() {
+  echo "FAIL: ${FAIL_PREFIX:-}$*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+
+# finish: ends the script with status 1 when report_failure counted any failure; else returns.
+finish() {
+  if [ "$FAILURES" -ne 0 ]; then
+    echo "${FAIL_PREFIX:-}$FAILURES failure(s)" >&2
+    exit 1
+  fi
+}
+
+# require_tools TOOL...: fails, naming it, when one of the tools is not installed. The tools are
+# part of the test setup, never optional: scripts/install-deps.sh installs them.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null ||
+      fail "$tool is not installed; scripts/install-deps.sh installs it"
+  done
+}
+
+# wait_for TENTHS COMMAND...: waits up to TENTHS tenths of a second for COMMAND (its output
+# discarded) to succeed; returns 1 when it never did.
+wait_for() {
+  wait_while_running $$ "$@"
+}
+
+# wait_while_running PID TENTHS COMMAND...: as wait_for, but gives up as soon as the process PID
+# (a server being started, say) has ended.
+wait_while_running() {
+  local pid=$1 tenths=$2
+  shift 2
+  for _ in $(seq "$tenths"); do
+    "$@" >/dev/null 2>&1 && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_exit PID [SECONDS]: waits up to SECONDS (5 unless told) for the process, a child of this
+# shell, to end. Sets EXIT_STATUS to its exit status, or to "running" when it has not ended.
+wait_exit() {
+  local pid=$1 seconds=${2:-5}
+  EXIT_STATUS=running
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      EXIT_STATUS=0
+      wait "$pid" || EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# catches PID SIGNAL_NUMBER: whether the process has a handler of that signal in place (its
+# SigCgt mask in /proc): a program ready to end cleanly on SIGTERM, say.
+catches() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((0x$mask >> ($2 - 1)) & 1))
+}
+
+# stop_started: stops the processes in STARTED_PIDS, the last started first, each ended before
+# the next is stopped: a program ends before its window manager and X server go away under it.
+STARTED_PIDS=()
+stop_started() {
+  local i
+  for ((i = ${#STARTED_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${STARTED_PIDS[i]}" 2>/dev/null || true
+    wait "${STARTED_PIDS[i]}" 2>/dev/null || true
+  done
+  STARTED_PIDS=()
+}
+
+WORK_DIR=$(mktemp -d)
+cleanup() {
+  stop_started
+  wait 2>/dev/null || true
+  if declare -F cleanup_more >/dev/null; then cleanup_more || true; fi
+  rm -rf "$WORK_DIR"
+}
+trap cleanup EXIT
