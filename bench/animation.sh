@@ -7,15 +7,13 @@
 # Runs the animation benchmark in Xvfb with a window manager, once per screen size, and passes
 # it the X server's process id so that it can report the server's CPU time too.
 #
-#   bench/animation.sh [BUILD_DIR] [DISPLAY_NUMBER] [extra bench_animation options]
+#   bench/animation.sh [BUILD_DIR] [extra bench_animation options]
 #
 # Sizes default to 1920x1080 and 3840x2160 (SIZES="..." to change). The server takes a display
-# that is free; a DISPLAY_NUMBER is still accepted, and passed over, so that older command
-# lines keep working.
+# that is free.
 set -euo pipefail
 build=${1:-build}
 shift $(($# > 0 ? 1 : 0))
-[[ ${1:-} =~ ^[0-9]+$ ]] && shift
 program=$build/bench/bench_animation
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 . "$(dirname "$0")/../tests/lib/xserver.sh"

@@ -8,14 +8,13 @@
 # screensaver mode (-root), in Xvfb with a window manager at each screen size: resident and
 # proportional set size after some seconds of animation with the settings it starts with.
 #
-#   bench/memory.sh [BUILD_DIR] [DISPLAY_NUMBER] [SECONDS]
+#   bench/memory.sh [BUILD_DIR] [SECONDS]
 #
 # Sizes default to 1920x1080 and 3840x2160 (SIZES="..." to change). The server takes a display
-# that is free; DISPLAY_NUMBER keeps its place so that older command lines keep working, and is
-# passed over.
+# that is free.
 set -euo pipefail
 build=${1:-build}
-seconds=${3:-5}
+seconds=${2:-5}
 program=$build/src/app/prismora
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 . "$(dirname "$0")/../tests/lib/xserver.sh"

@@ -16,9 +16,10 @@ bash scripts/install-deps.sh
 
 # The layout first, before the long builds: clang-format names each line it would change, and
 # any such line fails the run. The files are the ones git tracks, or in a tree without git all
-# below the source folders. The tree is laid out by clang-format 14, Debian 12's; later releases
-# read .clang-format alike but lay out a few constructs otherwise (`struct stat info{};` on one
-# line), so where 14 is missing the check is left out, and says so.
+# below the source folders. The tree is laid out by clang-format 14, Debian 12's. Debian 13's
+# clang-format 19 lays out today's tree the same, but later releases change how some constructs
+# are laid out (braces after a declaration, lambdas as the last argument), so the check is left
+# to 14; where it is missing the check is left out, and says so.
 formatter=$(command -v clang-format-14 || true)
 if [ -z "$formatter" ] && clang-format --version 2>/dev/null | grep -q ' version 14\.'; then
   formatter=clang-format

@@ -97,9 +97,7 @@ bool AtomicFile::createNamed()
         // Waits out a save that found the new file unlocked and took it for a stale one; if it
         // removed it, another name is tried.
         ::flock(fd, LOCK_EX);
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
             ::close(fd);
             continue;
@@ -175,15 +173,11 @@ bool AtomicFile::giveName()
 // A replaced file keeps its permissions, and its owner where this user may give it.
 void AtomicFile::keepOwnerAndMode()
 {
-    struct stat target
-    {
-    };
+    struct stat target = {};
     if (::stat(m_target.constData(), &target) != 0 || !S_ISREG(target.st_mode))
         return;
     ::fchmod(m_fd, target.st_mode & 07777);
-    struct stat written
-    {
-    };
+    struct stat written = {};
     if (::fstat(m_fd, &written) == 0 &&
         (written.st_uid != target.st_uid || written.st_gid != target.st_gid) &&
         ::fchown(m_fd, target.st_uid, target.st_gid) == 0)
@@ -271,12 +265,8 @@ void AtomicFile::removeStaleTemporaries(const QString &folder)
             continue;
         // A save holds the lock on its file until the file is in place; one that is free was
         // left by a save that ended before it could remove it.
-        struct stat held
-        {
-        };
-        struct stat named
-        {
-        };
+        struct stat held = {};
+        struct stat named = {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
             sameFile(held, named))

@@ -120,9 +120,7 @@ QString suffixFor(PictureFormat format)
 std::optional<QString> specialFileKind(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     if (S_ISFIFO(info.st_mode))

@@ -590,9 +590,7 @@ struct TmpfsMount
 
 qint64 freeBytes(const QString &folder)
 {
-    struct statvfs info
-    {
-    };
+    struct statvfs info = {};
     if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
         return -1;
     return qint64(info.f_bavail) * qint64(info.f_bsize);
@@ -635,9 +633,7 @@ void SaveFaultsTest::fullDisk()
     QDir dir(mountPoint.path());
     const QString path = dir.filePath(QStringLiteral("shot.") + suffixFor(format));
     writeFile(path, OldBytes);
-    struct statvfs info
-    {
-    };
+    struct statvfs info = {};
     QCOMPARE(::statvfs(QFile::encodeName(dir.path()).constData(), &info), 0);
     const qint64 block = qint64(info.f_bsize);
     const qint64 leave = (size - 1) / block * block; // just below the picture's size

@@ -522,9 +522,7 @@ void SavePictureTest::failedSave()
         QVERIFY(!QFileInfo::exists(path));
     }
     if (path == "/dev/full") {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         QCOMPARE(stat("/dev/full", &info), 0);
         QVERIFY(S_ISCHR(info.st_mode));
     }

@@ -297,9 +297,8 @@ void TestDrawingThread::animatingWindowMatchesTheWindowThread()
     int batches = 0;
     QList<QPair<int, QSize>> resizes; // after how many batches, to what size
     connect(&threaded->animation(), &Animation::pictureChanged, [&batches] { ++batches; });
-    connect(&threaded->view(), &PictureView::resized, [&] {
-        resizes.append({batches, threaded->picture().visibleSize()});
-    });
+    const auto noteResize = [&] { resizes.append({batches, threaded->picture().visibleSize()}); };
+    connect(&threaded->view(), &PictureView::resized, noteResize);
     threaded->resize(500, 400);
     threaded->show();
     QVERIFY(QTest::qWaitForWindowExposed(threaded.get()));
