@@ -76,6 +76,26 @@ inline QList<QPoint> drawnPixels(const QImage &image, QRgb background)
     return pixels;
 }
 
+// The on/off runs, starting with an on run, of the pixels of colour `drawn` on the line of
+// `length` pixels from `from` in steps of `step`.
+inline QList<int> runsOnLine(const QImage &image, QPoint from, QPoint step, int length, QRgb drawn)
+{
+    QList<int> runs;
+    bool on = true;
+    int run = 0;
+    for (int k = 0; k < length; ++k) {
+        const bool isDrawn = image.pixel(from + k * step) == drawn;
+        if (isDrawn != on) {
+            runs << run;
+            on = isDrawn;
+            run = 0;
+        }
+        ++run;
+    }
+    runs << run;
+    return runs;
+}
+
 // The on/off runs of a dashed outline whose drawn pixels are given in the order a pen travels,
 // starting with an on run: pixels next to each other (within one pixel) belong to one run, and
 // a jump of n pixels (the larger of its two distances) is a gap of n - 1.

@@ -172,24 +172,6 @@ qint64 unmirroredShape(const QImage &image, int centreX)
     return unmirrored;
 }
 
-QList<int> runsOnLine(const QImage &image, QPoint from, QPoint step, int length, QRgb drawn)
-{
-    QList<int> runs;
-    bool on = true;
-    int run = 0;
-    for (int k = 0; k < length; ++k) {
-        const bool isDrawn = image.pixel(from + k * step) == drawn;
-        if (isDrawn != on) {
-            runs << run;
-            on = isDrawn;
-            run = 0;
-        }
-        ++run;
-    }
-    runs << run;
-    return runs;
-}
-
 } // namespace
 
 class TestRasterSurface : public QObject

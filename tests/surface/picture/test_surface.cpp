@@ -5,6 +5,7 @@
 // The persistent picture and its QPainter surface: units, background, growth, styles, clipping.
 
 #include "figures.h"
+#include "imagecompare.h"
 #include "paintersurface.h"
 #include "picture.h"
 #include "scriptedrandom.h"
@@ -24,25 +25,6 @@ int countPixels(const QImage &image, QRgb rgb)
         for (int x = 0; x < image.width(); ++x)
             n += image.pixel(x, y) == rgb;
     return n;
-}
-
-// The lengths of the runs along row y from x0 to x1, starting with a drawn run.
-QList<int> runsAlongRow(const QImage &image, int y, int x0, int x1, QRgb drawn)
-{
-    QList<int> runs;
-    bool on = true;
-    int length = 0;
-    for (int x = x0; x <= x1; ++x) {
-        const bool isDrawn = image.pixel(x, y) == drawn;
-        if (isDrawn != on) {
-            runs << length;
-            on = isDrawn;
-            length = 0;
-        }
-        ++length;
-    }
-    runs << length;
-    return runs;
 }
 
 } // namespace
@@ -137,7 +119,7 @@ void TestSurface::dashPatterns()
     // From x = 10 to x = 110: a line covers its first point, not its last, so 100 pixels; the
     // pattern starts at the first point.
     surface.line(10 * 15, 5 * 15, 110 * 15, 5 * 15, Black);
-    QCOMPARE(runsAlongRow(picture.image(), 5, 10, 109, qRgb(0, 0, 0)), runs);
+    QCOMPARE(runsOnLine(picture.image(), {10, 5}, {1, 0}, 100, qRgb(0, 0, 0)), runs);
     QCOMPARE(picture.image().pixel(9, 5), WhiteRgb);
     QCOMPARE(picture.image().pixel(110, 5), WhiteRgb);
 }
@@ -157,7 +139,7 @@ void TestSurface::invisibleAndClipped()
     surface.circle(1e7, 1e7, 1e3, Black);
     QCOMPARE(countPixels(picture.image(), WhiteRgb), 60 * 60);
     surface.line(-1e5, 450, 1e5, 450, Black);
-    QCOMPARE(runsAlongRow(picture.image(), 30, 0, 59, qRgb(0, 0, 0)), QList<int>{60});
+    QCOMPARE(runsOnLine(picture.image(), {0, 30}, {1, 0}, 60, qRgb(0, 0, 0)), QList<int>{60});
 }
 
 void TestSurface::circlesAndDiscs()
