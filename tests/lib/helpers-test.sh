@@ -87,11 +87,11 @@ x_servers_of_their_own() {
     size=$((600 + 40 * i))x480
     bash -c ". '$lib/xserver.sh'; start_x $size
       echo \"\$DISPLAY \$(xdpyinfo | awk '/dimensions:/ {print \$2}') \${STARTED_PIDS[*]}\"
-      xprop -root _NET_SUPPORTING_WM_CHECK" >"$out/x$i" 2>&1 &
+      xprop -root _NET_SUPPORTING_WM_CHECK" >"$out/x$i" 2>"$out/x$i.err" &
   done
   wait
   cat "$out/x1" "$out/x2" >"$out/stdout"
-  : >"$out/stderr"
+  cat "$out/x1.err" "$out/x2.err" >"$out/stderr"
   local display1 size1 pids1 display2 size2 pids2
   read -r display1 size1 pids1 <"$out/x1"
   read -r display2 size2 pids2 <"$out/x2"

@@ -45,7 +45,7 @@ start_x_server() {
       return 0
     fi
     kill "$server" 2>/dev/null || true
-    echo "Xvfb did not answer (try $try): $(tail -n 1 "$WORK_DIR/xvfb.log")"
+    echo "Xvfb did not answer (try $try): $(tail -n 1 "$WORK_DIR/xvfb.log")" >&2
   done
   sed 's/^/  Xvfb: /' "$WORK_DIR/xvfb.log" >&2
   fail "no X server could be started"
@@ -67,7 +67,7 @@ start_window_manager() {
     STARTED_PIDS+=("$wm")
     wait_while_running "$wm" 200 window_manager_announced && return 0
     if kill -0 "$wm" 2>/dev/null; then break; fi
-    echo "openbox ended before it managed the display (try $try): $(tail -n 1 "$WORK_DIR/openbox.log")"
+    echo "openbox ended before it managed the display (try $try): $(tail -n 1 "$WORK_DIR/openbox.log")" >&2
   done
   sed 's/^/  openbox: /' "$WORK_DIR/openbox.log" >&2
   sed 's/^/  Xvfb: /' "$WORK_DIR/xvfb.log" >&2
