@@ -36,7 +36,7 @@ start_x_server() {
   local size=$1 try server
   for try in 1 2 3; do
     : >"$WORK_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$WORK_DIR/display" \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$WORK_DIR/display" \
       >>"$WORK_DIR/xvfb.log" 2>&1 &
     server=$!
     STARTED_PIDS+=("$server")
