@@ -100,6 +100,18 @@ darkest=$(convert "$work/shot.png" -crop "360x16+60+$((top - 18))" +repage \
 [ "$darkest" -lt 100 ] || fail "no menu captions above the picture (darkest value $darkest)"
 echo "ok: the menu bar lies above the picture, which starts at row $top"
 
+# Whether the top row of the output is the picture's: any of a row of points across it is the
+# picture's white. Lines of a grown rosette cover some of the points but not all; a bar above
+# the picture covers all with its own colours, as the maximised window's bars do (checked here).
+top_row_white() {
+  local x
+  for x in $(seq 20 40 1000); do
+    [ "$(convert "$work/shot.png" -format "%[hex:p{$x,0}]" info:)" = FFFFFF ] && return 0
+  done
+  return 1
+}
+top_row_white && fail "the maximised window's top row shows the picture's white: a bar would not tell"
+
 grep -qi 'xcb\|could not connect to display' "$work/prismora.log" &&
   fail "the program did not run on Wayland"
 
@@ -114,7 +126,6 @@ expect_end_by_sigterm
 # Full screen: the picture reaches the output's top edge, with no title bar or menu bar.
 start_program --full-screen
 expect_output_covered "--full-screen"
-top=$(picture_top)
-[ "$top" = 0 ] || fail "full screen, the picture starts at row $top, not at the top"
+top_row_white || fail "full screen, no point of the top row is the picture's white: the picture starts at row $(picture_top) of column 1000"
 echo "ok: full screen, the picture starts at the top of the output"
 expect_end_by_sigterm
