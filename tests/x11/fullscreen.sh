@@ -20,6 +20,16 @@ top_black() {
   [ "$(import -window root png:- 2>/dev/null | convert - -crop 400x20+0+0 +repage \
     -fill white +opaque black -format "%[fx:(1-mean)$1]" info:)" = 1 ]
 }
+# The share of the top left strip in the menu bar's light neutral greys. Full screen, the strip
+# shows the picture: the black background and a rosette's lines, whose colours are random (a
+# grown rosette may cover much of the strip, so its share of black tells nothing). The window's
+# frame is ruled out by its geometry (covers_screen).
+top_grey() {
+  import -window root png:- 2>/dev/null | convert - -crop 400x20+0+0 +repage \
+    -fx '(abs(r-g) < 0.01 && abs(g-b) < 0.01 && r > 0.75 && r < 0.99) ? 1 : 0' \
+    -format '%[fx:mean]' info:
+}
+no_menu_bar_on_top() { awk -v grey="$(top_grey)" 'BEGIN { exit !(grey < 0.2) }'; }
 # Whether the mean brightness (0..1) of the top left corner, which shows the background, holds to
 # the comparison $1.
 corner() {
@@ -34,7 +44,7 @@ covers_screen() {
 }
 expect_full_screen() {
   wait_for 50 covers_screen || fail "$1: the window is ${WIDTH}x$HEIGHT at $X,$Y: $(xprop -id "$main_window" _NET_WM_STATE)"
-  wait_for 30 top_black ">0.95" || fail "$1: frame or menu bar along the top"
+  wait_for 30 no_menu_bar_on_top || fail "$1: a menu bar along the top ($(top_grey) of it grey)"
   echo "ok: $1: full screen, no frame or menu bar"
 }
 
