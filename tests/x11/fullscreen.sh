@@ -25,9 +25,12 @@ top_black() {
 # grown rosette may cover much of the strip, so its share of black tells nothing). The window's
 # frame is ruled out by its geometry (covers_screen).
 top_grey() {
-  import -window root png:- 2>/dev/null | convert - -crop 400x20+0+0 +repage \
-    -fx '(abs(r-g) < 0.01 && abs(g-b) < 0.01 && r > 0.75 && r < 0.99) ? 1 : 0' \
-    -format '%[fx:mean]' info:
+  import -window root png:- 2>/dev/null | convert - -crop 400x20+0+0 +repage -depth 8 txt:- |
+    awk 'match($0, /: \([0-9]+,[0-9]+,[0-9]+/) {
+           split(substr($0, RSTART + 3, RLENGTH - 3), c, ","); n++
+           if (c[1] == c[2] && c[2] == c[3] && c[1] > 191 && c[1] < 253) grey++
+         }
+         END { printf "%.3f\n", n ? grey / n : 1 }'
 }
 no_menu_bar_on_top() { awk -v grey="$(top_grey)" 'BEGIN { exit !(grey < 0.2) }'; }
 # Whether the mean brightness (0..1) of the top left corner, which shows the background, holds to
