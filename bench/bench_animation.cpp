@@ -21,8 +21,9 @@
 
 #include "commands.h"
 #include "mainwindow.h"
-#ifdef PRISMORA_HOSTED_VIEW
-#include "hostedanimation.h"
+#ifdef PRISMORA_BENCH_SCREENSAVER
+#include "animatedpicture.h"
+#include "hostedview.h"
 #endif
 
 #include <QApplication>
@@ -219,7 +220,7 @@ std::unique_ptr<MainWindow> openWindow(Kind kind)
         factory = [](Picture &picture) { return std::make_unique<NullSurface>(picture); };
     auto window =
         std::make_unique<MainWindow>(sameBatches(), nullptr, factory,
-                                     kind == Kind::OneThread ? MainWindow::Drawing::WindowThread
+                                     kind == Kind::OneThread ? MainWindow::Drawing::TimersThread
                                                              : MainWindow::Drawing::OwnThread);
     installCommands(*window);
     window->setFullScreenMode(kind == Kind::FullScreen);
@@ -270,17 +271,18 @@ Turn measure(MainWindow &window, const Options &options)
 Turn measureScreensaver(const Options &options)
 {
     Turn turn;
-#ifdef PRISMORA_HOSTED_VIEW
+#ifdef PRISMORA_BENCH_SCREENSAVER
     QString error;
-    const auto hosted = HostedAnimation::open(0, &error, sameBatches());
-    if (!hosted) {
+    AnimatedPicture engine(sameBatches());
+    const auto view = HostedView::open(0, engine, &error);
+    if (!view) {
         std::fprintf(stderr, "screensaver mode: %s\n", qPrintable(error));
         return turn;
     }
-    hosted->start();
+    engine.start();
     runFor(0.5);
     int batches = 0;
-    QObject::connect(&hosted->animation(), &Animation::pictureChanged, [&batches] { ++batches; });
+    QObject::connect(&engine.animation(), &Animation::pictureChanged, [&batches] { ++batches; });
     const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
     QElapsedTimer clock;
     clock.start();

@@ -4,9 +4,9 @@
 
 #include "commandline.h"
 
-#include "menutable.h"
 #include "picture.h"
 #include "prismoraconfig.h"
+#include "timedentries.h"
 
 #include <QColor>
 #include <QCommandLineParser>
@@ -119,22 +119,23 @@ struct MenuValue
     }
 };
 
-MenuValue menuValue(const MenuEntry &entry)
+MenuValue menuValue(const TimedEntry &entry)
 {
-    QString value = entry.caption.toLower();
+    QString value = QString::fromLatin1(entry.caption).toLower();
     const bool seconds = value.endsWith(QLatin1String("sec"));
     if (seconds)
         value.chop(3);
-    return {value, seconds, entry.mark.kind == EntryMark::Kind::RestartOff ? 0 : entry.mark.ms};
+    return {value, seconds, entry.ms};
 }
 
-QList<MenuValue> menuValues(const QString &menuName)
+// The values of a timed menu's entries; Interval and Rapid end with their OFF entry.
+QList<MenuValue> menuValues(TimedMenu menu)
 {
     QList<MenuValue> values;
-    for (const Menu &menu : menuTable())
-        if (menu.objectName == menuName)
-            for (const MenuEntry &entry : menu.entries)
-                values.append(menuValue(entry));
+    for (const TimedEntry &entry : timedEntries(menu))
+        values.append(menuValue(entry));
+    if (menu == TimedMenu::Interval || menu == TimedMenu::Rapid)
+        values.append({QStringLiteral("off"), false, 0});
     return values;
 }
 
@@ -149,22 +150,22 @@ QString accepted(const QStringList &values)
 struct MenuOption
 {
     const char *name;
-    const char *menu;
+    TimedMenu menu;
     std::optional<int> StartOptions::*field;
     const char *valueName;
     const char *description;
 };
 const MenuOption MenuOptions[] = {
-    {"speed", "s0", &StartOptions::speed, "10..01",
+    {"speed", TimedMenu::Speed, &StartOptions::speed, "10..01",
      "The pace of the batches, as the Speed menu: 10 (a batch every millisecond) to 01 (every "
      "half second)."},
-    {"complex", "c0", &StartOptions::complex, "10..100",
+    {"complex", TimedMenu::Complex, &StartOptions::complex, "10..100",
      "How often the picture clears, as the Complex menu: 10 (every second) to 100 (every 10 "
      "ms)."},
-    {"interval", "i0", &StartOptions::interval, "03..60|off",
+    {"interval", TimedMenu::Interval, &StartOptions::interval, "03..60|off",
      "Restarts the figure every 3 to 60 seconds, as the Interval menu (\"sec\" may follow), or "
      "never (off)."},
-    {"rapid", "ar0", &StartOptions::rapid, "003..050|off",
+    {"rapid", TimedMenu::Rapid, &StartOptions::rapid, "003..050|off",
      "Restarts the figure every 0.1 to 1.6 seconds, as the Rapid menu (\"sec\" may follow), or "
      "never (off)."},
 };
@@ -174,7 +175,7 @@ const MenuOption MenuOptions[] = {
 std::optional<int> readMenuOption(const MenuOption &option, const QString &given,
                                   StartOptions &options)
 {
-    const QList<MenuValue> values = menuValues(QString::fromLatin1(option.menu));
+    const QList<MenuValue> values = menuValues(option.menu);
     const QString value = given.toLower();
     QStringList names;
     for (const MenuValue &entry : values) {
@@ -255,19 +256,6 @@ struct HostedOptions
 };
 
 } // namespace
-
-std::optional<quint32> parseWindowId(const QString &text)
-{
-    const bool isHex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-    bool ok = false;
-    const qulonglong id = isHex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
-    // toULongLong takes a sign and spaces around the digits; an id has neither.
-    const bool plain = !text.isEmpty() && text.trimmed() == text &&
-                       !text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char('-'));
-    if (!ok || !plain || id == 0 || id > 0xffffffffULL)
-        return std::nullopt;
-    return quint32(id);
-}
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {

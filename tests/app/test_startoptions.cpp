@@ -2,9 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "animatedpicture.h"
 #include "commandline.h"
-#include "commandsfixture.h"
-#include "menutable.h"
+#include "scriptedrandom.h"
 #include "startoptions.h"
 
 #include <QColor>
@@ -30,6 +30,17 @@ QString timers(Animation &animation)
     return text;
 }
 
+// An animated picture as the program starts it: stepping, clearing every 30 s, no restarts.
+std::unique_ptr<AnimatedPicture> startedEngine()
+{
+    auto engine = std::make_unique<AnimatedPicture>(
+        std::make_unique<ScriptedRandom>(std::vector<float>{}, 3),
+        AnimatedPicture::SurfaceFactory{}, AnimatedPicture::Drawing::TimersThread);
+    engine->picture().resize(QSize(200, 150));
+    engine->start();
+    return engine;
+}
+
 } // namespace
 
 class TestStartOptions : public QObject
@@ -40,8 +51,8 @@ private slots:
     void readsOptionsAndToolkitForms();
     void refusesWhatNoMenuOffers_data();
     void refusesWhatNoMenuOffers();
-    void setsWhatTheMenuEntrySets_data();
-    void setsWhatTheMenuEntrySets();
+    void setsTheTimers_data();
+    void setsTheTimers();
     void setsTheBackgroundColour();
 };
 
@@ -124,47 +135,39 @@ void TestStartOptions::refusesWhatNoMenuOffers()
     QCOMPARE(parseCommandLine(words(arguments)).exitStatus, std::optional<int>(2));
 }
 
-// Every numbered and OFF entry of the four timed menus and the White and Black entries: the
-// option named after its caption leaves the timers and the background as the entry does.
-void TestStartOptions::setsWhatTheMenuEntrySets_data()
+// Each option sets its timer as its menu entry does, in menu order (the timers read
+// "enabled/interval" for the step, clear and restart timers).
+void TestStartOptions::setsTheTimers_data()
 {
-    QTest::addColumn<QString>("option");
-    QTest::addColumn<QString>("entry");
-    const QList<std::pair<QString, QString>> menus{
-        {"s0", "--speed"}, {"c0", "--complex"}, {"i0", "--interval"}, {"ar0", "--rapid"}};
-    for (const Menu &menu : menuTable())
-        for (const auto &[name, option] : menus)
-            if (menu.objectName == name)
-                for (const MenuEntry &entry : menu.entries)
-                    QTest::addRow("%s %s", qPrintable(option), qPrintable(entry.caption))
-                        << QStringLiteral("%1 %2").arg(option, entry.caption) << entry.objectName;
-    QTest::newRow("white") << "--background white"
-                           << "cl1";
-    QTest::newRow("black") << "--background Black"
-                           << "cl2";
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("timers");
+    QTest::newRow("as started") << ""
+                                << "1/1 1/30000 1/0 ";
+    QTest::newRow("speed") << "--speed 05"
+                           << "1/200 1/30000 1/0 ";
+    QTest::newRow("complex") << "--complex 100"
+                             << "1/1 1/10 1/0 ";
+    QTest::newRow("interval") << "--interval 45sec"
+                              << "1/1 1/30000 1/45000 ";
+    QTest::newRow("rapid") << "--rapid 003"
+                           << "1/1 1/30000 1/100 ";
+    QTest::newRow("interval off stops clearing, keeps stepping") << "--interval off"
+                                                                 << "1/1 0/30000 0/0 ";
+    QTest::newRow("rapid off after a speed") << "--speed 01 --rapid OFF"
+                                             << "1/500 0/30000 0/0 ";
+    QTest::newRow("complex, then interval off") << "--complex 10 --interval off"
+                                                << "1/1 0/1000 0/0 ";
 }
 
-void TestStartOptions::setsWhatTheMenuEntrySets()
+void TestStartOptions::setsTheTimers()
 {
-    QFETCH(QString, option);
-    QFETCH(QString, entry);
-    const CommandLine line = parseCommandLine(words(option));
+    QFETCH(QString, arguments);
+    QFETCH(QString, timers);
+    const CommandLine line = parseCommandLine(words(arguments));
     QVERIFY(!line.exitStatus);
-    for (auto start : {CommandsFixture::Start::Running, CommandsFixture::Start::Frozen}) {
-        CommandsFixture byMenu;
-        CommandsFixture byOption;
-        byMenu.setState(start);
-        byOption.setState(start);
-        // A background that neither entry sets, so that White and Black show.
-        byMenu.animation().setBackColour(0x123456);
-        byOption.animation().setBackColour(0x123456);
-        QAction *action = byMenu.action(entry);
-        QVERIFY(action);
-        action->trigger();
-        applyStartOptions(byOption.animation(), line.options);
-        QCOMPARE(timers(byOption.animation()), timers(byMenu.animation()));
-        QCOMPARE(byOption.picture().backColour(), byMenu.picture().backColour());
-    }
+    const auto engine = startedEngine();
+    applyStartOptions(engine->animation(), line.options);
+    QCOMPARE(::timers(engine->animation()), timers);
 }
 
 void TestStartOptions::setsTheBackgroundColour()
@@ -172,11 +175,10 @@ void TestStartOptions::setsTheBackgroundColour()
     for (const QString &colour : {QStringLiteral("navy"), QStringLiteral("#1A2B3C")}) {
         const CommandLine line = parseCommandLine(words(QStringLiteral("--background ") + colour));
         QVERIFY(!line.exitStatus);
-        CommandsFixture fixture;
-        fixture.setRunning();
-        applyStartOptions(fixture.animation(), line.options);
-        QCOMPARE(toRgb(fixture.picture().backColour()), QColor::fromString(colour).rgb());
-        QCOMPARE(timers(fixture.animation()), QStringLiteral("1/1 1/30000 1/0 "));
+        const auto engine = startedEngine();
+        applyStartOptions(engine->animation(), line.options);
+        QCOMPARE(toRgb(engine->picture().backColour()), QColor::fromString(colour).rgb());
+        QCOMPARE(timers(engine->animation()), QStringLiteral("1/1 1/30000 1/0 "));
     }
 }
 

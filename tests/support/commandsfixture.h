@@ -86,7 +86,7 @@ struct CommandsFixture
             break;
         case Start::AfterEnable:
             setRunning();
-            commands->Enable();
+            commands->animation().Enable();
             break;
         }
     }

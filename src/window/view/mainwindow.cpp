@@ -5,7 +5,6 @@
 #include "mainwindow.h"
 
 #include "prismoraconfig.h"
-#include "rastersurface.h"
 #include "screenawake.h"
 
 #include <QApplication>
@@ -38,32 +37,26 @@ int twipsToLogical(int twips, const QWidget &widget)
 
 MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
                        const SurfaceFactory &makeSurface, Drawing drawing)
-    : QMainWindow(parent), m_surface(makeSurface ? makeSurface(m_picture) : nullptr)
+    : QMainWindow(parent),
+      m_engine(std::make_unique<AnimatedPicture>(
+          random ? std::move(random) : std::make_unique<ClockRandom>(ClockRandom::fromEntropy()),
+          makeSurface, drawing))
 {
-    if (!m_surface)
-        m_surface = std::make_unique<RasterSurface>(m_picture);
-    if (drawing == Drawing::OwnThread)
-        m_drawing = std::make_unique<DrawingThread>(m_picture, *m_surface);
     setObjectName("frmmain");
     setWindowTitle(QStringLiteral(PRISMORA_CAPTION));
     QIcon icon(":/icons/prismora-32.png");
     icon.addFile(":/icons/prismora-256.png");
     setWindowIcon(icon);
-    if (!random)
-        random = std::make_unique<ClockRandom>(ClockRandom::fromEntropy());
-    m_animation = std::make_unique<Animation>(m_picture, *m_surface, std::move(random));
-    m_animation->setShowWindow([this] { return showForRestart(); });
-    m_animation->setDrawingThread(m_drawing.get());
+    animation().setShowWindow([this] { return showForRestart(); });
 
-    m_view = new PictureView(m_picture, this);
-    m_view->setDrawingThread(m_drawing.get());
+    m_view = new PictureView(*m_engine, this);
     m_view->setObjectName("picture");
     m_view->setAccessibleName(QStringLiteral("Rosette picture"));
     m_view->setAccessibleDescription(
         QStringLiteral("Rosettes of lines and circles that grow batch by batch and are cleared "
                        "and restarted at the periods chosen in the menus"));
     setCentralWidget(m_view);
-    connect(m_animation.get(), &Animation::pictureChanged, m_view, &PictureView::scheduleFrame);
+    connect(&animation(), &Animation::pictureChanged, m_view, &PictureView::scheduleFrame);
     connect(m_view, &PictureView::resized, this, &MainWindow::onViewResized);
     m_sizeWait.setSingleShot(true);
     m_sizeWait.setInterval(MaximiseTimeoutMs);
@@ -99,22 +92,17 @@ void MainWindow::keepScreenAwakeWhileWatched()
     m_awakeCheck.setSingleShot(true);
     m_awakeCheck.setInterval(AwakeCheckMs);
     const auto check = [this] {
-        m_awake->setWanted(showsFullScreen() && m_animation->stepTimer().isEnabled());
+        m_awake->setWanted(showsFullScreen() && animation().stepTimer().isEnabled());
     };
     connect(&m_awakeCheck, &QTimer::timeout, this, check);
     connect(this, &MainWindow::fullScreenShownChanged, this, check);
-    connect(&m_animation->stepTimer(), &IntervalTimer::enabledChanged, this, [this] {
+    connect(&animation().stepTimer(), &IntervalTimer::enabledChanged, this, [this] {
         if (!m_awakeCheck.isActive())
             m_awakeCheck.start();
     });
 }
 
-MainWindow::~MainWindow()
-{
-    // The view outlives the members; it must not wait on a thread that has ended.
-    m_view->setDrawingThread(nullptr);
-    m_animation->setDrawingThread(nullptr);
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::resizeToDesignSize()
 {
@@ -128,7 +116,7 @@ void MainWindow::Load()
 {
     setKeyPreview(true);
     resizeToDesignSize();
-    m_animation->RestartFigures();
+    animation().RestartFigures();
 }
 
 void MainWindow::endProgram()
@@ -255,7 +243,7 @@ void MainWindow::sizeArrived()
     m_sizeWait.stop();
     m_view->syncPicture();
     m_maximisedSize = m_view->size();
-    m_animation->finishRestart();
+    animation().finishRestart();
 }
 
 void MainWindow::placeEndButton()

@@ -4,8 +4,7 @@
 
 #pragma once
 
-#include "animation.h"
-#include "picture.h"
+#include "animatedpicture.h"
 #include "pictureview.h"
 #include "pointerhider.h"
 
@@ -23,21 +22,18 @@ namespace prismora {
 class ScreenAwake;
 
 // The program's one window (object name frmmain): the picture below the menu bar and the small
-// "einde" button on it that ends the program (also by Enter). The animation it owns holds the
-// timers.
+// "einde" button on it that ends the program (also by Enter). It shows the animated picture it
+// holds, whose animation holds the timers.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Makes the surface the figures are drawn on, for a given picture.
-    using SurfaceFactory = std::function<std::unique_ptr<Surface>(Picture &)>;
-
-    // Where the batches are drawn: on a thread of their own, so that the window's thread goes
-    // on with the next one at once, or on the window's thread.
-    enum class Drawing { OwnThread, WindowThread };
+    using SurfaceFactory = AnimatedPicture::SurfaceFactory;
+    using Drawing = AnimatedPicture::Drawing;
 
     // The random source defaults to one seeded from the system's entropy and the clock, the
-    // surface to the program's own rasteriser.
+    // surface to the program's own rasteriser; the batches are drawn on a thread of their own
+    // unless asked to be drawn on the window's.
     explicit MainWindow(std::unique_ptr<RandomSource> random = {}, QWidget *parent = nullptr,
                         const SurfaceFactory &makeSurface = {},
                         Drawing drawing = Drawing::OwnThread);
@@ -48,11 +44,12 @@ public:
     void Load();
     // Whether a restart, the first one included, is still waiting for the window to be on screen
     // at its maximised size before it draws.
-    bool startPending() const { return m_animation->restartPending(); }
+    bool startPending() const { return m_engine->animation().restartPending(); }
 
-    Animation &animation() { return *m_animation; }
+    AnimatedPicture &engine() { return *m_engine; }
+    Animation &animation() { return m_engine->animation(); }
     // The picture after every batch so far (see Animation::picture()).
-    Picture &picture() { return m_animation->picture(); }
+    Picture &picture() { return m_engine->picture(); }
     PictureView &view() { return *m_view; }
     // The button that ends the program (object name Command2).
     QPushButton &endButton() { return *m_endButton; }
@@ -97,10 +94,7 @@ private:
     void sizeArrived();
     void placeEndButton();
 
-    Picture m_picture;
-    std::unique_ptr<Surface> m_surface;
-    std::unique_ptr<DrawingThread> m_drawing;
-    std::unique_ptr<Animation> m_animation;
+    std::unique_ptr<AnimatedPicture> m_engine;
     PictureView *m_view;
     QPushButton *m_endButton;
     bool m_keyPreview = false;

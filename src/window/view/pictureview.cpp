@@ -4,36 +4,26 @@
 
 #include "pictureview.h"
 
+#include "animatedpicture.h"
 #include "framecopy.h"
-#include "regionjoin.h"
 
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
-#include <algorithm>
 #include <cmath>
-#include <thread>
-#include <vector>
 
 namespace prismora {
 
-namespace {
-
-// Threads that copy a frame together: past a few, the memory's speed is the limit.
-constexpr int MaxCopyThreads = 4;
-} // namespace
-
-PictureView::PictureView(Picture &picture, QWidget *parent)
-    : QWidget(parent), m_picture(picture),
-      m_copyPool(std::clamp(int(std::thread::hardware_concurrency()), 1, MaxCopyThreads) - 1)
+PictureView::PictureView(AnimatedPicture &engine, QWidget *parent)
+    : QWidget(parent), m_engine(engine),
+      m_beat(engine, [this](const QRegion &changed) { showChanged(changed); }),
+      m_copyPool(frameCopyHelpers())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
-    m_frame.setSingleShot(true);
-    m_frame.setTimerType(Qt::PreciseTimer);
-    connect(&m_frame, &QTimer::timeout, this, &PictureView::showFrame);
+    m_beat.setFramePeriod([this] { return framePeriodMs(); });
 }
 
 double PictureView::framePeriodMs() const
@@ -43,39 +33,9 @@ double PictureView::framePeriodMs() const
     return 1000.0 / rate;
 }
 
-void PictureView::scheduleFrame()
+// Called once per frame while the picture is held: only asks for the repaint.
+void PictureView::showChanged(const QRegion &dirty)
 {
-    if (m_frame.isActive())
-        return;
-    if (!m_clock.isValid())
-        m_clock.start();
-    const double now = double(m_clock.nsecsElapsed()) / 1e6;
-    // After a pause the change shows at once and the beat starts again from here.
-    if (m_nextFrameMs < now - framePeriodMs())
-        m_nextFrameMs = now;
-    m_frame.start(int(std::ceil(std::max(0.0, m_nextFrameMs - now))));
-}
-
-std::unique_lock<std::mutex> PictureView::holdPicture()
-{
-    return m_drawing ? m_drawing->hold() : std::unique_lock<std::mutex>();
-}
-
-void PictureView::showFrame()
-{
-    m_nextFrameMs += framePeriodMs();
-    QRegion dirty;
-    {
-        const auto held = holdPicture();
-        dirty = m_picture.takeDirtyRegion();
-        // Batches handed over but not drawn yet show at the next frame. (Checked while the
-        // picture is held: a batch not reported busy here has marked its area already.)
-        if (m_drawing && m_drawing->busy())
-            scheduleFrame();
-    }
-    if (dirty.isEmpty())
-        return;
-    dirty = joinedAcrossGaps(dirty);
     const double ratio = devicePixelRatioF();
     if (ratio == 1.0) {
         update(dirty);
@@ -91,28 +51,28 @@ void PictureView::showFrame()
 
 void PictureView::syncPicture()
 {
-    if (m_drawing)
-        m_drawing->finish();
+    Picture &picture = m_engine.picture();
     const double ratio = devicePixelRatioF();
-    m_picture.setPixelsPerTwip(ratio * logicalDpiX() / TwipsPerInch);
-    m_picture.resize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
+    picture.setPixelsPerTwip(ratio * logicalDpiX() / TwipsPerInch);
+    picture.resize(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
 }
 
 void PictureView::paintEvent(QPaintEvent *event)
 {
     const double ratio = devicePixelRatioF();
     QPainter painter(this);
-    const auto held = holdPicture();
+    const auto held = m_engine.hold();
+    const QImage &image = m_engine.heldPicture().image();
     if (ratio == 1.0 && copyAsBytes(painter, event->region()))
         return;
     for (const QRect &area : event->region()) {
         if (ratio == 1.0) {
             // Pixel for pixel into a target that holds pixels otherwise: the painter converts.
-            painter.drawImage(area.topLeft(), m_picture.image(), area);
+            painter.drawImage(area.topLeft(), image, area);
         } else {
             const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
                                 area.height() * ratio);
-            painter.drawImage(QRectF(area), m_picture.image(), source);
+            painter.drawImage(QRectF(area), image, source);
         }
     }
 }
@@ -135,9 +95,9 @@ bool PictureView::copyAsBytes(QPainter &painter, const QRegion &region)
         return false;
     if (transform.type() > QTransform::TxTranslate || offset.x() != transform.dx() ||
         offset.y() != transform.dy() || target.devicePixelRatio() != 1.0 ||
-        !copiesAsBytes(m_picture.image(), target))
+        !copiesAsBytes(m_engine.heldPicture().image(), target))
         return false;
-    copyRegion(m_picture.image(), target, offset, region, m_copyPool);
+    copyRegion(m_engine.heldPicture().image(), target, offset, region, m_copyPool);
     return true;
 }
 

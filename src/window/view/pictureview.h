@@ -5,16 +5,15 @@
 #pragma once
 
 #include "bandpool.h"
-#include "drawingthread.h"
-#include "picture.h"
+#include "framebeat.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 class QPainter;
 
 namespace prismora {
+
+class AnimatedPicture;
 
 // The figures' unit, the twip: 1440 to the logical inch (QWidget::logicalDpiX()).
 inline constexpr double TwipsPerInch = 1440.0;
@@ -26,14 +25,10 @@ class PictureView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PictureView(Picture &picture, QWidget *parent = nullptr);
-
-    // The thread that draws the batches on the picture, if it is not the window's own; the
-    // view then reads the picture between two batches and resizes it after the last.
-    void setDrawingThread(DrawingThread *drawing) { m_drawing = drawing; }
+    explicit PictureView(AnimatedPicture &engine, QWidget *parent = nullptr);
 
     // Asks for the picture's changed area to be shown at the next frame.
-    void scheduleFrame();
+    void scheduleFrame() { m_beat.schedule(); }
     // Matches the picture to the widget's current size and pixel density.
     void syncPicture();
 
@@ -47,20 +42,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void showFrame();
+    void showChanged(const QRegion &changed);
     double framePeriodMs() const;
-    std::unique_lock<std::mutex> holdPicture();
     // Copies `region` of the picture straight into the image the painter draws on, shared
     // among threads, where that image takes the picture's pixels as they are; false if not.
     bool copyAsBytes(QPainter &painter, const QRegion &region);
 
-    Picture &m_picture;
-    DrawingThread *m_drawing = nullptr;
-    QTimer m_frame;
-    // Frames keep to a steady beat of the display's period, counted from this clock, so that
-    // the time a batch waits for the next frame does not stretch the period.
-    QElapsedTimer m_clock;
-    double m_nextFrameMs = 0;
+    AnimatedPicture &m_engine;
+    FrameBeat m_beat;
     // Helps the window's thread copy large frames.
     BandPool m_copyPool;
 };

@@ -270,7 +270,7 @@ void TestDrawingThread::scriptMatchesTheWindowThread()
     QFETCH(QString, script);
     const OneCore pinned; // before the drawing thread starts, which keeps to the same core
     MenuWindow threaded(MainWindow::Drawing::OwnThread);
-    MenuWindow direct(MainWindow::Drawing::WindowThread);
+    MenuWindow direct(MainWindow::Drawing::TimersThread);
     const QStringList steps = script.split(' ');
     int snapshots = 0;
     for (int i = 0; i < steps.size(); ++i) {
@@ -312,7 +312,7 @@ void TestDrawingThread::animatingWindowMatchesTheWindowThread()
     threaded->animation().StopTimers();
     QTRY_VERIFY(threaded->picture().dirty().isEmpty());
 
-    const auto direct = scriptedWindow(MainWindow::Drawing::WindowThread);
+    const auto direct = scriptedWindow(MainWindow::Drawing::TimersThread);
     direct->animation().figure().NewFigure = true;
     int drawn = 0;
     for (const auto &[after, size] : std::as_const(resizes)) {

@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "bandpool.h"
+#include "framebeat.h"
+
+#include <QObject>
+#include <QRegion>
+#include <QSize>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace prismora {
+
+class AnimatedPicture;
+class XDisplay;
+
+// Shows the animated picture in a window that another program owns on an X11 display (a
+// screensaver's window, its settings' preview, or the root window), by talking to the X server
+// directly: no window, widget or input of our own. It follows the window's size and repaints
+// what the server reports uncovered. Changes reach the screen once per display frame, as in the
+// program's own window.
+class HostedView : public QObject
+{
+    Q_OBJECT
+public:
+    // Connects to the display of $DISPLAY and takes `window`, or the root window of the
+    // default screen when `window` is 0. On failure (no display, no such window, a window whose
+    // pixels are not 32-bit true colour) returns null and puts one line in `error`. The picture
+    // takes the window's size at once, and every change of it shows at the next frame.
+    static std::unique_ptr<HostedView> open(quint32 window, AnimatedPicture &engine,
+                                            QString *error);
+    ~HostedView() override;
+
+    // The window's size in pixels, as last reported by the server.
+    QSize size() const { return m_size; }
+    quint32 window() const { return m_window; }
+
+    // Asks for the picture's changed area to be shown at the next frame.
+    void scheduleFrame();
+    // Matches the picture to the window's size.
+    void syncPicture();
+
+signals:
+    // The window took a new size; the picture already matches it.
+    void resized();
+    // The window was destroyed or the connection to the display was lost: nothing more can
+    // be shown.
+    void windowGone();
+
+private:
+    HostedView(std::unique_ptr<XDisplay> display, AnimatedPicture &engine);
+    void readEvents();
+    void copyChanged(const QRegion &changed);
+    void putFrame();
+
+    std::unique_ptr<XDisplay> m_display;
+    quint32 m_window = 0;
+    QSize m_size;
+    AnimatedPicture &m_engine;
+    QSocketNotifier *m_events = nullptr;
+    // Areas the server reported uncovered, to repaint at the next frame, and the area of this
+    // frame copied into the buffer, to put into the window.
+    QRegion m_exposed;
+    QRegion m_copied;
+    QImage *m_buffer = nullptr;
+    FrameBeat m_beat;
+    BandPool m_copyPool;
+    bool m_gone = false;
+};
+
+} // namespace prismora

@@ -1,0 +1,70 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "screensavermode.h"
+
+#include "animatedpicture.h"
+#include "endsignals.h"
+#include "hostedview.h"
+#include "processsetup.h"
+#include "toolkitarguments.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace prismora {
+
+namespace {
+
+int cannotStart(const QString &why)
+{
+    std::fprintf(stderr, "prismora: %s\n", qPrintable(why));
+    return 2;
+}
+
+// -root draws into the window a screensaver made for its programs, which it names in
+// $XSCREENSAVER_WINDOW, and into the root window where none is named.
+std::optional<quint32> chosenWindow(const HostedWindowChoice &choice, QString *error)
+{
+    if (choice.window != 0)
+        return choice.window;
+    const QString named = qEnvironmentVariable("XSCREENSAVER_WINDOW");
+    if (named.isEmpty())
+        return 0;
+    const std::optional<quint32> id = parseWindowId(named.trimmed());
+    if (!id)
+        *error = QStringLiteral("XSCREENSAVER_WINDOW='%1' is not a window id").arg(named);
+    return id;
+}
+
+} // namespace
+
+int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &options,
+                       const QStringList &toolkitArguments)
+{
+    ToolkitArguments toolkit(toolkitArguments);
+    // No graphical application object: the X server is reached directly, and nothing of the
+    // toolkit's (windows, input methods, accessibility) comes up.
+    QCoreApplication app(toolkit.count(), toolkit.vector());
+    // Caught from the start: a screensaver may stop its program as soon as it has started it.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::endRequested, &app, &QCoreApplication::quit);
+    QString error;
+    const std::optional<quint32> window = chosenWindow(choice, &error);
+    if (!window)
+        return cannotStart(error);
+    prepareProcess();
+    AnimatedPicture engine(std::make_unique<ClockRandom>(ClockRandom::fromEntropy()));
+    const std::unique_ptr<HostedView> view = HostedView::open(*window, engine, &error);
+    if (!view)
+        return cannotStart(error);
+    QObject::connect(view.get(), &HostedView::windowGone, &app, &QCoreApplication::quit);
+
+    applyStartOptions(engine.animation(), options);
+    engine.start();
+    return app.exec();
+}
+
+} // namespace prismora

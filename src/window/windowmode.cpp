@@ -1,0 +1,72 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "windowmode.h"
+
+#include "commands.h"
+#include "endsignals.h"
+#include "mainwindow.h"
+#include "prismoraconfig.h"
+#include "processsetup.h"
+#include "toolkitarguments.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace prismora {
+
+namespace {
+
+// Until the application object exists, a fatal platform message (no display to connect to, say)
+// ends the program with one clear line instead of an abort and a core dump. Warnings in that time
+// are not printed, so that the line stands alone; the first is kept, since it names the cause.
+QtMessageHandler g_defaultHandler = nullptr;
+QString g_firstWarning;
+
+void startupMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        // The first warning names the cause (the display that could not be reached); the fatal
+        // message itself is generic.
+        QString cause = (g_firstWarning.isEmpty() ? message : g_firstWarning)
+                            .section(QLatin1Char('\n'), 0, 0)
+                            .trimmed();
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            cause += QStringLiteral(" (no display is set)");
+        std::fprintf(stderr, "prismora: cannot open a window: %s\n", qPrintable(cause));
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (type == QtWarningMsg && g_firstWarning.isEmpty())
+        g_firstWarning = message;
+    if (type == QtCriticalMsg)
+        g_defaultHandler(type, context, message);
+}
+
+} // namespace
+
+int runWindowMode(const StartOptions &options, const QStringList &toolkitArguments)
+{
+    ToolkitArguments toolkit(toolkitArguments);
+    g_defaultHandler = qInstallMessageHandler(startupMessages);
+    QApplication app(toolkit.count(), toolkit.vector());
+    qInstallMessageHandler(g_defaultHandler);
+    // Lets the desktop match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PRISMORA_APP_ID));
+    prepareProcess();
+
+    // Outlives the window, so that a signal during the wait for a save is still caught.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::endRequested, &MainWindow::endProgram);
+    MainWindow window(std::make_unique<ClockRandom>(ClockRandom::fromEntropy()));
+    installCommands(window);
+    window.setFullScreenMode(options.fullScreen);
+    window.Load();
+    applyStartOptions(window.animation(), options);
+    return app.exec();
+}
+
+} // namespace prismora
