@@ -52,13 +52,13 @@ void BatchingSurface::line(double x1, double y1, double x2, double y2, Colour co
     // Fill does not touch a line; leaving it out lets lines drawn under any fill match.
     State state{m_state.drawStyle, FillStyle::Transparent, Black};
     // Adding 0.0 turns -0 into +0, so equal coordinates have equal bits.
-    hold({.isCircle = false,
-          .x = x1 + 0.0,
-          .y = y1 + 0.0,
-          .endX = x2 + 0.0,
-          .endY = y2 + 0.0,
-          .colour = colour,
-          .state = state});
+    queue({.isCircle = false,
+           .x = x1 + 0.0,
+           .y = y1 + 0.0,
+           .endX = x2 + 0.0,
+           .endY = y2 + 0.0,
+           .colour = colour,
+           .state = state});
 }
 
 void BatchingSurface::circle(double x, double y, double radius, Colour colour)
@@ -68,15 +68,15 @@ void BatchingSurface::circle(double x, double y, double radius, Colour colour)
         return; // draws nothing
     if (state.fillStyle == FillStyle::Transparent)
         state.fillColour = Black;
-    hold({.isCircle = true,
-          .x = x + 0.0,
-          .y = y + 0.0,
-          .radius = radius + 0.0,
-          .colour = colour,
-          .state = state});
+    queue({.isCircle = true,
+           .x = x + 0.0,
+           .y = y + 0.0,
+           .radius = radius + 0.0,
+           .colour = colour,
+           .state = state});
 }
 
-void BatchingSurface::hold(Primitive primitive)
+void BatchingSurface::queue(Primitive primitive)
 {
     m_pending.push_back(primitive);
     if (m_pending.size() >= MaxPending)

@@ -60,7 +60,7 @@ public:
     };
 
 private:
-    void hold(Primitive primitive);
+    void queue(Primitive primitive);
     void sendState(const State &state);
 
     Surface &m_target;

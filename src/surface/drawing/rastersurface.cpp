@@ -49,7 +49,7 @@ int RasterSurface::toPixels(double twips) const
 
 void RasterSurface::clear()
 {
-    m_held.clear(); // painted over anyway
+    m_queued.clear(); // painted over anyway
     m_picture.clear();
 }
 
@@ -89,8 +89,8 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
 
 void RasterSurface::put(const Shape &shape)
 {
-    if (m_holding)
-        m_held.push_back(shape);
+    if (m_batchOpen)
+        m_queued.push_back(shape);
     else
         markChanged(shape, draw(shape, Raster::of(m_picture.image())));
 }
@@ -153,18 +153,18 @@ long long RasterSurface::estimatedPixels(const Shape &shape) const
 
 void RasterSurface::beginBatch()
 {
-    m_holding = true;
+    m_batchOpen = true;
 }
 
 void RasterSurface::endBatch()
 {
-    m_holding = false;
+    m_batchOpen = false;
     std::vector<Shape> shapes;
-    shapes.swap(m_held);
+    shapes.swap(m_queued);
     // Handed back empty afterwards, so the next batch reuses its room.
     const auto handBack = qScopeGuard([&] {
         shapes.clear();
-        m_held.swap(shapes);
+        m_queued.swap(shapes);
     });
     const Raster raster = Raster::of(m_picture.image());
     long long pixels = 0;

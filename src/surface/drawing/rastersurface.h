@@ -77,8 +77,8 @@ private:
     FillStyle m_fillStyle = FillStyle::Transparent;
     Colour m_fillColour = Black;
 
-    bool m_holding = false;
-    std::vector<Shape> m_held;
+    bool m_batchOpen = false;
+    std::vector<Shape> m_queued;
     int m_threads; // drawing a large batch, the calling one among them
     long long m_minPixels;
     int m_lastBands = 0;
