@@ -54,6 +54,7 @@ public:
     // The picture after every batch so far (see Animation::picture()).
     Picture &picture() { return m_animation->picture(); }
     PictureView &view() { return *m_view; }
+    PointerHider &pointerHider() { return *m_pointer; }
     // The button that ends the program (object name Command2).
     QPushButton &endButton() { return *m_endButton; }
 
