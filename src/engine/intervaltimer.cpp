@@ -4,15 +4,23 @@
 
 #include "intervaltimer.h"
 
+#include <chrono>
 #include <utility>
 
 namespace prismora {
+
+qint64 steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 IntervalTimer::IntervalTimer(int intervalMs, bool enabled, Qt::TimerType type, QObject *parent)
     : QObject(parent), m_interval(qMax(0, intervalMs)), m_enabled(enabled)
 {
     m_timer.setTimerType(type);
-    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::tick);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::fireDue);
     rearm();
 }
 
@@ -33,12 +41,38 @@ void IntervalTimer::setInterval(int intervalMs)
         emit intervalChanged(m_interval);
 }
 
+void IntervalTimer::setClock(TimerClock clock)
+{
+    m_clock = std::move(clock);
+    rearm();
+}
+
+void IntervalTimer::fireDue()
+{
+    if (!counts())
+        return;
+    const qint64 now = m_clock();
+    if (now < m_dueAt) {
+        m_timer.start(int(m_dueAt - now)); // woken early
+        return;
+    }
+    // Ticks missed while another handler ran make one; the next is due a full interval on.
+    m_dueAt += m_interval;
+    if (m_dueAt < now)
+        m_dueAt = now + m_interval;
+    // Armed before the tick, so that a handler that stops or changes the timer has the last word.
+    m_timer.start(int(m_dueAt - now));
+    emit tick();
+}
+
 void IntervalTimer::rearm()
 {
-    if (m_enabled && m_interval > 0)
+    if (counts()) {
+        m_dueAt = m_clock() + m_interval;
         m_timer.start(m_interval);
-    else
+    } else {
         m_timer.stop();
+    }
 }
 
 } // namespace prismora

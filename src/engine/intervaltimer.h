@@ -7,12 +7,21 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace prismora {
+
+// Milliseconds on a clock that never goes back: what the program's timers count by. Tests hand a
+// timer a clock of their own and move it on themselves.
+using TimerClock = std::function<qint64()>;
+// The steady clock, in milliseconds.
+qint64 steadyMilliseconds();
 
 // A timer with an enabled switch and an interval in milliseconds. It ticks once per interval
 // while it is enabled and its interval is above 0. Changing the interval, or switching it from
 // disabled to enabled, starts a full interval; enabling it while it is already enabled leaves
-// the count alone. A tick that falls due while another handler runs comes once afterwards.
+// the count alone. A tick that falls due while another handler runs comes once afterwards, and
+// the next a full interval after it.
 class IntervalTimer : public QObject
 {
     Q_OBJECT
@@ -28,6 +37,12 @@ public:
     void setEnabled(bool enabled);
     void setInterval(int intervalMs);
 
+    // Counts by `clock` from now on; a count under way starts again by it.
+    void setClock(TimerClock clock);
+    // Ticks when a tick is due by the clock, and waits for the next one. The timer calls it when
+    // it wakes; a test that moves its own clock on calls it itself.
+    void fireDue();
+
 signals:
     void tick();
     // The enabled switch or the interval took a new value.
@@ -36,8 +51,11 @@ signals:
 
 private:
     void rearm();
+    bool counts() const { return m_enabled && m_interval > 0; }
 
-    QTimer m_timer;
+    TimerClock m_clock = steadyMilliseconds;
+    QTimer m_timer; // wakes the timer when the next tick is due
+    qint64 m_dueAt = 0;
     int m_interval;
     bool m_enabled;
 };

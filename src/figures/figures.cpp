@@ -26,6 +26,120 @@ void startFigure(FigureState &figure, Surface &surface, RandomSource &random)
     surface.clear();
 }
 
+// The random choices of one batch, in the order they are drawn from the random source.
+struct BatchPicks
+{
+    int Layers = 0;
+    double Spin = 0;
+    Mode mode = Mode::Rings;
+    DrawStyle drawStyle = DrawStyle::Solid;
+    double Angle1 = 0, Angle2 = 0;
+    double Reach1 = 0, Reach2 = 0;
+    Colour BatchColour = 0;
+    double ReachGrowth1 = 0, ReachGrowth2 = 0;
+    double AngleGrowth1 = 0, AngleGrowth2 = 0;
+    double RingGrowth = 0;
+    double Ring = 0;
+};
+
+// Makes the choices of one batch of `figure`, one random number each (three for the colour).
+BatchPicks pickBatch(const FigureState &figure, RandomSource &random)
+{
+    BatchPicks picks;
+    picks.Layers = int(wholePart(random.next() * 20.0)) + 3;
+    picks.Spin = (random.next() * RosettePi) / figure.Segments;
+    picks.mode = Mode(int(wholePart(random.next() * 3.0)));
+    // nearbyint rounds a half to the even neighbour in the default rounding mode.
+    picks.drawStyle = DrawStyle(int(std::nearbyint(random.next() * 6.0)));
+    picks.Angle1 = random.next() * picks.Spin;
+    picks.Angle2 = picks.Angle1 - random.next() * picks.Spin;
+    picks.Reach1 = wholePart(random.next() * figure.Radius);
+    picks.Reach2 = wholePart(random.next() * figure.Radius);
+    const double r = wholePart(random.next() * 256.0);
+    const double g = wholePart(random.next() * 256.0);
+    const double b = wholePart(random.next() * 256.0);
+    picks.BatchColour = Colour(r + 256 * g + 65536 * b);
+    picks.ReachGrowth1 = random.next() / 50.0 + 0.998;
+    picks.ReachGrowth2 = random.next() / 50.0 + 0.998;
+    picks.AngleGrowth1 = random.next() / 10.0 + 1;
+    picks.AngleGrowth2 = random.next() / 10.0 + 1;
+    picks.RingGrowth = random.next() / 10.0 + 0.9;
+    picks.Ring = random.next() * 300.0 + 50;
+    return picks;
+}
+
+// Each layer grows from the last by the picked growths.
+void grow(BatchPicks &picks)
+{
+    picks.Ring *= picks.RingGrowth;
+    picks.Angle1 *= picks.AngleGrowth1;
+    picks.Angle2 *= picks.AngleGrowth2;
+    picks.Reach1 *= picks.ReachGrowth1;
+    picks.Reach2 *= picks.ReachGrowth2;
+}
+
+// The directions of a figure's spokes, the same in every layer: their sines and cosines are
+// worked out once per batch, from the same angles as the chords start from.
+struct Spokes
+{
+    std::vector<double> sin, cos;
+
+    explicit Spokes(double Segments)
+    {
+        for (int j = 1; j <= int(Segments); ++j) {
+            const double theta = 2 * RosettePi * j / Segments;
+            sin.push_back(std::sin(theta));
+            cos.push_back(std::cos(theta));
+        }
+    }
+};
+
+// Draws one layer: every segment's spoke, and its chord, ring or disc, turned one way and then
+// the other.
+void drawLayer(const FigureState &figure, const BatchPicks &picks, const Spokes &spokes,
+               Surface &surface)
+{
+    const double Segments = figure.Segments;
+    const double Radius = figure.Radius;
+    for (const int m : {-1, 1}) {
+        for (int j = 1; j <= int(Segments); ++j) {
+            const double cx = surface.scaleWidth() / 2;
+            const double cy = surface.scaleHeight() / 2;
+            const double theta = 2 * RosettePi * j / Segments;
+            const double x1 = cx + picks.Reach1 * std::sin(m * picks.Angle1 + theta);
+            const double y1 = cy + picks.Reach1 * std::cos(m * picks.Angle1 + theta);
+            const double x2 = cx + picks.Reach2 * std::sin(m * picks.Angle2 + theta);
+            const double y2 = cy + picks.Reach2 * std::cos(m * picks.Angle2 + theta);
+            const std::size_t spoke = std::size_t(j - 1);
+            surface.line(cx, cy, cx + Radius * spokes.sin[spoke], cy + Radius * spokes.cos[spoke],
+                         White);
+            if (picks.mode == Mode::Chords)
+                surface.line(x1, y1, x2, y2, picks.BatchColour);
+            if (picks.mode == Mode::Discs) {
+                surface.setFillColour(picks.BatchColour);
+                surface.setFillStyle(FillStyle::Solid);
+            }
+            if (picks.mode != Mode::Chords)
+                surface.circle(x1, y1, picks.Ring, picks.BatchColour);
+        }
+    }
+}
+
+// Draws the layers of one batch and returns how many were drawn.
+int drawLayers(const FigureState &figure, BatchPicks picks, Surface &surface)
+{
+    const Spokes spokes(figure.Segments);
+    int layersDrawn = 0;
+    for (int layer = 1; layer <= picks.Layers; ++layer) {
+        ++layersDrawn;
+        grow(picks);
+        drawLayer(figure, picks, spokes, surface);
+        if (picks.mode == Mode::Discs)
+            break; // a disc batch ends with its first layer
+    }
+    return layersDrawn;
+}
+
 } // namespace
 
 Batch DrawFigures(FigureState &figure, Surface &surface, RandomSource &random)
@@ -33,74 +147,16 @@ Batch DrawFigures(FigureState &figure, Surface &surface, RandomSource &random)
     random.reseed();
     if (figure.NewFigure)
         startFigure(figure, surface, random);
-    const double Segments = figure.Segments;
-    const double Radius = figure.Radius;
+    const BatchPicks picks = pickBatch(figure, random);
+    surface.setFillStyle(FillStyle::Transparent);
+    surface.setDrawStyle(picks.drawStyle);
 
     Batch batch;
-    batch.Layers = int(wholePart(random.next() * 20.0)) + 3;
-    const double Spin = (random.next() * RosettePi) / Segments;
-    batch.mode = Mode(int(wholePart(random.next() * 3.0)));
-    surface.setFillStyle(FillStyle::Transparent);
-    // nearbyint rounds a half to the even neighbour in the default rounding mode.
-    batch.drawStyle = DrawStyle(int(std::nearbyint(random.next() * 6.0)));
-    surface.setDrawStyle(batch.drawStyle);
-    double Angle1 = random.next() * Spin;
-    double Angle2 = Angle1 - random.next() * Spin;
-    double Reach1 = wholePart(random.next() * Radius);
-    double Reach2 = wholePart(random.next() * Radius);
-    const double r = wholePart(random.next() * 256.0);
-    const double g = wholePart(random.next() * 256.0);
-    const double b = wholePart(random.next() * 256.0);
-    const Colour BatchColour = Colour(r + 256 * g + 65536 * b);
-    batch.BatchColour = BatchColour;
-    const double ReachGrowth1 = random.next() / 50.0 + 0.998;
-    const double ReachGrowth2 = random.next() / 50.0 + 0.998;
-    const double AngleGrowth1 = random.next() / 10.0 + 1;
-    const double AngleGrowth2 = random.next() / 10.0 + 1;
-    const double RingGrowth = random.next() / 10.0 + 0.9;
-    double Ring = random.next() * 300.0 + 50;
-
-    const int segmentCount = int(Segments);
-    // The spokes point the same way in every layer: their sines and cosines are worked out
-    // once per batch, from the same angles as the chords start from.
-    std::vector<double> spokeSin, spokeCos;
-    for (int j = 1; j <= segmentCount; ++j) {
-        const double theta = 2 * RosettePi * j / Segments;
-        spokeSin.push_back(std::sin(theta));
-        spokeCos.push_back(std::cos(theta));
-    }
-    for (int layer = 1; layer <= batch.Layers; ++layer) {
-        ++batch.layersDrawn;
-        Ring *= RingGrowth;
-        Angle1 *= AngleGrowth1;
-        Angle2 *= AngleGrowth2;
-        Reach1 *= ReachGrowth1;
-        Reach2 *= ReachGrowth2;
-        for (const int m : {-1, 1}) {
-            for (int j = 1; j <= segmentCount; ++j) {
-                const double cx = surface.scaleWidth() / 2;
-                const double cy = surface.scaleHeight() / 2;
-                const double theta = 2 * RosettePi * j / Segments;
-                const double x1 = cx + Reach1 * std::sin(m * Angle1 + theta);
-                const double y1 = cy + Reach1 * std::cos(m * Angle1 + theta);
-                const double x2 = cx + Reach2 * std::sin(m * Angle2 + theta);
-                const double y2 = cy + Reach2 * std::cos(m * Angle2 + theta);
-                const std::size_t spoke = std::size_t(j - 1);
-                surface.line(cx, cy, cx + Radius * spokeSin[spoke], cy + Radius * spokeCos[spoke],
-                             White);
-                if (batch.mode == Mode::Chords)
-                    surface.line(x1, y1, x2, y2, BatchColour);
-                if (batch.mode == Mode::Discs) {
-                    surface.setFillColour(BatchColour);
-                    surface.setFillStyle(FillStyle::Solid);
-                    // A disc batch ends with this layer; its remaining segments still draw.
-                    layer = batch.Layers;
-                }
-                if (batch.mode != Mode::Chords)
-                    surface.circle(x1, y1, Ring, BatchColour);
-            }
-        }
-    }
+    batch.Layers = picks.Layers;
+    batch.mode = picks.mode;
+    batch.drawStyle = picks.drawStyle;
+    batch.BatchColour = picks.BatchColour;
+    batch.layersDrawn = drawLayers(figure, picks, surface);
     return batch;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 using namespace prismora;
@@ -107,9 +108,10 @@ std::vector<SurfaceOp> expectedBatch(const FullDraws &d)
     const double ringGrowth = 0.9 + draw(d.ringGrowth) / 10;
     const double ring = 50 + 300 * draw(d.ring);
 
-    std::vector<SurfaceOp> ops{{SurfaceOp::Clear},
-                               {SurfaceOp::FillStyle, 0, 0, 0, 0, 1},
-                               {SurfaceOp::DrawStyle, 0, 0, 0, 0, std::lround(6 * draw(d.style))}};
+    const auto drawStyle = std::uint8_t(std::lround(6 * draw(d.style)));
+    std::vector<SurfaceOp> ops{{.kind = SurfaceOp::Clear},
+                               {.kind = SurfaceOp::FillStyle, .style = 1},
+                               {.kind = SurfaceOp::DrawStyle, .style = drawStyle}};
     const double cx = Width / 2, cy = Height / 2;
     for (int k = 1; k <= (mode == 2 ? 1 : layers); ++k) {
         const double a1 = angle1 * std::pow(angleGrowth1, k);
@@ -122,17 +124,29 @@ std::vector<SurfaceOp> expectedBatch(const FullDraws &d)
                 const double theta = 2 * RosettePi * j / segments;
                 const double x1 = cx + r1 * std::sin(m * a1 + theta);
                 const double y1 = cy + r1 * std::cos(m * a1 + theta);
-                ops.push_back({SurfaceOp::Line, cx, cy, cx + radius * std::sin(theta),
-                               cy + radius * std::cos(theta), White});
+                ops.push_back({.kind = SurfaceOp::Line,
+                               .colour = White,
+                               .x = cx,
+                               .y = cy,
+                               .endX = cx + radius * std::sin(theta),
+                               .endY = cy + radius * std::cos(theta)});
                 if (mode == 1)
-                    ops.push_back({SurfaceOp::Line, x1, y1, cx + r2 * std::sin(m * a2 + theta),
-                                   cy + r2 * std::cos(m * a2 + theta), colour});
+                    ops.push_back({.kind = SurfaceOp::Line,
+                                   .colour = colour,
+                                   .x = x1,
+                                   .y = y1,
+                                   .endX = cx + r2 * std::sin(m * a2 + theta),
+                                   .endY = cy + r2 * std::cos(m * a2 + theta)});
                 if (mode == 2) {
-                    ops.push_back({SurfaceOp::FillColour, 0, 0, 0, 0, colour});
-                    ops.push_back({SurfaceOp::FillStyle, 0, 0, 0, 0, 0});
+                    ops.push_back({.kind = SurfaceOp::FillColour, .colour = colour});
+                    ops.push_back({.kind = SurfaceOp::FillStyle, .style = 0});
                 }
                 if (mode != 1)
-                    ops.push_back({SurfaceOp::Circle, x1, y1, ringNow, 0, colour});
+                    ops.push_back({.kind = SurfaceOp::Circle,
+                                   .colour = colour,
+                                   .x = x1,
+                                   .y = y1,
+                                   .radius = ringNow});
             }
         }
     }
@@ -146,9 +160,10 @@ QString firstDifference(const std::vector<SurfaceOp> &actual,
     constexpr double Tolerance = 1e-6; // twips
     for (size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
         const SurfaceOp &a = actual[i], &e = expected[i];
-        if (a.kind != e.kind || a.value != e.value || std::abs(a.a - e.a) > Tolerance ||
-            std::abs(a.b - e.b) > Tolerance || std::abs(a.c - e.c) > Tolerance ||
-            std::abs(a.d - e.d) > Tolerance)
+        if (a.kind != e.kind || a.style != e.style || a.colour != e.colour ||
+            std::abs(a.x - e.x) > Tolerance || std::abs(a.y - e.y) > Tolerance ||
+            std::abs(a.endX - e.endX) > Tolerance || std::abs(a.endY - e.endY) > Tolerance ||
+            std::abs(a.radius - e.radius) > Tolerance)
             return QString("primitive %1 is %2, expected %3")
                 .arg(i)
                 .arg(QString::fromStdString(describe(a)), QString::fromStdString(describe(e)));
@@ -194,34 +209,34 @@ void TestFigures::ringsBatch()
     QCOMPARE(ops.size(), size_t(3 + 3 * 2 * 6 * 2));
     QCOMPARE(ops[0].kind, SurfaceOp::Clear);
     QCOMPARE(ops[1].kind, SurfaceOp::FillStyle);
-    QCOMPARE(ops[1].value, 1);
+    QCOMPARE(int(ops[1].style), 1);
     QCOMPARE(ops[2].kind, SurfaceOp::DrawStyle);
-    QCOMPARE(ops[2].value, 0);
+    QCOMPARE(int(ops[2].style), 0);
     QCOMPARE(run.batch.BatchColour, Colour(128 + 256 * 64));
 
     // Layer 1, mirror -1, segment 1: the spoke at 60 degrees, drawn with the rosette's pi.
     const SurfaceOp &spoke = ops[3];
     QCOMPARE(spoke.kind, SurfaceOp::Line);
-    QCOMPARE(spoke.value, White);
-    QVERIFY(near(spoke.a, 4500) && near(spoke.b, 3000));
-    QVERIFY(near(spoke.c, 8007.402885468866) && near(spoke.d, 5024.99999975424));
+    QCOMPARE(spoke.colour, White);
+    QVERIFY(near(spoke.x, 4500) && near(spoke.y, 3000));
+    QVERIFY(near(spoke.endX, 8007.402885468866) && near(spoke.endY, 5024.99999975424));
     // Segment 3 points straight up; the rosette's pi leaves it a hair off 4500.
-    QVERIFY(near(ops[3 + 2 * 2].c, 4499.999999148662) && near(ops[3 + 2 * 2].d, -1050.0));
+    QVERIFY(near(ops[3 + 2 * 2].endX, 4499.999999148662) && near(ops[3 + 2 * 2].endY, -1050.0));
 
     // Segment 6 of layer 1, both mirror passes: the angle has grown once (x 1.05), the reach once
     // (x 0.998), the ring once (x 0.95).
     const SurfaceOp &left = ops[3 + 5 * 2 + 1];
     const SurfaceOp &right = ops[3 + 11 * 2 + 1];
     QCOMPARE(left.kind, SurfaceOp::Circle);
-    QVERIFY(near(left.a, 4086.2921292088326) && near(left.b, 4978.151839507129));
-    QVERIFY(near(right.a, 4913.707872454452) && near(right.b, 4978.151839159273));
-    QVERIFY(near(left.c, 190.0));
-    QCOMPARE(left.value, run.batch.BatchColour);
+    QVERIFY(near(left.x, 4086.2921292088326) && near(left.y, 4978.151839507129));
+    QVERIFY(near(right.x, 4913.707872454452) && near(right.y, 4978.151839159273));
+    QVERIFY(near(left.radius, 190.0));
+    QCOMPARE(left.colour, run.batch.BatchColour);
 
     // The last ring of layer 3 has grown three times.
     const SurfaceOp &last = ops.back();
-    QVERIFY(near(last.a, 4953.5950933237045) && near(last.b, 4961.100296694695));
-    QVERIFY(near(last.c, 171.475));
+    QVERIFY(near(last.x, 4953.5950933237045) && near(last.y, 4961.100296694695));
+    QVERIFY(near(last.radius, 171.475));
 }
 
 void TestFigures::chordsBatch()
@@ -237,9 +252,9 @@ void TestFigures::chordsBatch()
     // Segment 6 points straight down: the chord joins the two reaches, grown once by 0.998.
     const SurfaceOp &chord = ops[3 + 5 * 2 + 1];
     QCOMPARE(chord.kind, SurfaceOp::Line);
-    QCOMPARE(chord.value, run.batch.BatchColour);
-    QVERIFY(std::abs(chord.a - 4500) < 1e-6 && std::abs(chord.c - 4500) < 1e-6);
-    QVERIFY(near(chord.b, 3000 + 2025 * 0.998) && near(chord.d, 3000 + 1012 * 0.998));
+    QCOMPARE(chord.colour, run.batch.BatchColour);
+    QVERIFY(std::abs(chord.x - 4500) < 1e-6 && std::abs(chord.endX - 4500) < 1e-6);
+    QVERIFY(near(chord.y, 3000 + 2025 * 0.998) && near(chord.endY, 3000 + 1012 * 0.998));
 }
 
 void TestFigures::discsBatchDrawsOneLayer()
@@ -257,11 +272,11 @@ void TestFigures::discsBatchDrawsOneLayer()
     for (size_t i = 3; i < ops.size(); i += 4) {
         QCOMPARE(ops[i].kind, SurfaceOp::Line);
         QCOMPARE(ops[i + 1].kind, SurfaceOp::FillColour);
-        QCOMPARE(ops[i + 1].value, run.batch.BatchColour);
+        QCOMPARE(ops[i + 1].colour, run.batch.BatchColour);
         QCOMPARE(ops[i + 2].kind, SurfaceOp::FillStyle);
-        QCOMPARE(ops[i + 2].value, 0);
+        QCOMPARE(int(ops[i + 2].style), 0);
         QCOMPARE(ops[i + 3].kind, SurfaceOp::Circle);
-        QVERIFY(near(ops[i + 3].c, 190.0));
+        QVERIFY(near(ops[i + 3].radius, 190.0));
     }
 }
 
@@ -300,7 +315,7 @@ void TestFigures::everyPrimitiveOfABatch()
     QCOMPARE(int(batch.mode), mode);
     const std::vector<SurfaceOp> expected = expectedBatch(draws);
     QCOMPARE(expected.size(), primitives);
-    QCOMPARE(batch.BatchColour, expected.back().value);
+    QCOMPARE(batch.BatchColour, expected.back().colour);
     const QString difference = firstDifference(surface.ops(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
@@ -362,7 +377,7 @@ void TestFigures::drawStyleRounding()
     draws.style = draw;
     const Run run = runOnce(draws);
     QCOMPARE(run.surface.ops()[2].kind, SurfaceOp::DrawStyle);
-    QCOMPARE(run.surface.ops()[2].value, style);
+    QCOMPARE(int(run.surface.ops()[2].style), style);
     QCOMPARE(int(run.batch.drawStyle), style);
 }
 
@@ -386,7 +401,7 @@ void TestFigures::laterBatchesKeepTheFigure()
     QCOMPARE(random.reseeds(), 2);
     // The fill style goes back to transparent at the start of every batch.
     QCOMPARE(surface.ops()[0].kind, SurfaceOp::FillStyle);
-    QCOMPARE(surface.ops()[0].value, 1);
+    QCOMPARE(int(surface.ops()[0].style), 1);
 
     // Asking for a new figure clears again and picks a new symmetry.
     figure.NewFigure = true;
@@ -421,10 +436,10 @@ void TestFigures::centreFollowsTheSurfaceSize()
     ScriptedRandom random(newFigureThen(Draws{}));
     DrawFigures(figure, surface, random);
     const auto &ops = surface.ops();
-    QVERIFY(near(ops[3].a, 4500) && near(ops[3].b, 3000));
-    QVERIFY(near(ops[5].a, 6000) && near(ops[5].b, 4000));
+    QVERIFY(near(ops[3].x, 4500) && near(ops[3].y, 3000));
+    QVERIFY(near(ops[5].x, 6000) && near(ops[5].y, 4000));
     // The spoke length stays the one picked when the figure started.
-    QVERIFY(std::abs(std::hypot(ops[5].c - 6000, ops[5].d - 4000) - 4050) < 1e-6);
+    QVERIFY(std::abs(std::hypot(ops[5].endX - 6000, ops[5].endY - 4000) - 4050) < 1e-6);
 }
 
 void TestFigures::reseedingNeverRepeats()

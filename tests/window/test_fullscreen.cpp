@@ -128,21 +128,49 @@ void TestFullScreen::shortcutsWorkWithTheMenuBarHidden()
 
 void TestFullScreen::pointerHidesWhileStill()
 {
+    constexpr int Still = PointerHider::HideAfterMs;
+    qint64 now = 0;
+    const TimerClock clock = [&now] { return now; };
+
+    // Switched on, the pointer hides once it has stood still long enough.
+    QWidget widget;
+    PointerHider standalone(widget);
+    standalone.setClock(clock);
+    standalone.setOn(true);
+    now += Still - 1;
+    standalone.fireDue();
+    QCOMPARE(widget.cursor().shape(), Qt::ArrowCursor);
+    now += 1;
+    standalone.fireDue();
+    QCOMPARE(widget.cursor().shape(), Qt::BlankCursor);
+
+    // Full screen, likewise; a move shows it again and starts the stillness again.
     Shown shown(true);
     QVERIFY(shown.started());
     PictureView &view = shown.window.view();
-    QTRY_COMPARE_WITH_TIMEOUT(view.cursor().shape(), Qt::BlankCursor,
-                              PointerHider::HideAfterMs + 1000);
-    QTest::mouseMove(&view, QPoint(10, 10));
-    QTest::mouseMove(&view, QPoint(30, 20));
-    QTRY_COMPARE(view.cursor().shape(), Qt::ArrowCursor);
-    QTRY_COMPARE_WITH_TIMEOUT(view.cursor().shape(), Qt::BlankCursor,
-                              PointerHider::HideAfterMs + 1000);
+    PointerHider &hider = shown.window.pointerHider();
+    hider.setClock(clock);
+    now += Still;
+    hider.fireDue();
+    QCOMPARE(view.cursor().shape(), Qt::BlankCursor);
+    for (const QPoint to : {QPoint(10, 10), QPoint(50, 40)}) {
+        // The pointer brought onto the view, then moved within it.
+        QTest::mouseMove(&view, to);
+        QTest::mouseMove(&view, to + QPoint(20, 10));
+        QTRY_COMPARE(view.cursor().shape(), Qt::ArrowCursor);
+        now += Still - 1;
+        hider.fireDue();
+        QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+        now += 1;
+        hider.fireDue();
+        QCOMPARE(view.cursor().shape(), Qt::BlankCursor);
+    }
 
     // In the window the pointer stays, however long it stands still.
     QTest::keyClick(&shown.window, Qt::Key_Escape);
     QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
-    QTest::qWait(PointerHider::HideAfterMs + 500);
+    now += 10 * Still;
+    hider.fireDue();
     QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -10,7 +10,6 @@
 #include "rastersurface.h"
 #include "scriptedrandom.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -273,40 +272,39 @@ void TestWindow::commandsWhileARestartWaits()
 }
 
 // No tick of the three timers comes before its interval has passed since the timer was
-// enabled or given a new interval.
+// enabled or given a new interval, and one comes as soon as it has.
 void TestWindow::ticksAreNeverEarly()
 {
     Picture picture(QSize(8, 8));
     RasterSurface surface(picture);
     Animation animation(picture, surface, std::make_unique<ScriptedRandom>(std::vector<float>{}));
     constexpr int IntervalMs = 150;
+    qint64 now = 0;
     for (IntervalTimer *timer :
          {&animation.stepTimer(), &animation.clearTimer(), &animation.restartTimer()}) {
-        QElapsedTimer clock;
-        QList<qint64> elapsed; // to the first tick of each trial
-        int trial = 0;
-        const auto connection = connect(timer, &IntervalTimer::tick, this, [&] {
-            if (elapsed.size() == trial)
-                elapsed.append(clock.nsecsElapsed());
-        });
-        for (trial = 0; trial < 8; ++trial) {
+        timer->setClock([&now] { return now; });
+        QSignalSpy ticks(timer, &IntervalTimer::tick);
+        for (int trial = 0; trial < 8; ++trial) {
             animation.StopTimers();
-            clock.start();
-            // Both ways of starting a count: enabling, and a new interval.
+            // Both ways of starting a count: enabling, and a new interval, also halfway through
+            // a count.
             if (trial % 2 == 0) {
                 timer->setInterval(IntervalMs);
                 timer->setEnabled(true);
             } else {
                 timer->setEnabled(true);
+                now += IntervalMs / 2;
+                timer->fireDue();
                 timer->setInterval(IntervalMs);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(elapsed.size() > trial, 5000);
+            now += IntervalMs - 1;
+            timer->fireDue();
+            QCOMPARE(ticks.count(), trial);
+            now += 1;
+            timer->fireDue();
+            QCOMPARE(ticks.count(), trial + 1);
         }
-        disconnect(connection);
         animation.StopTimers();
-        for (const qint64 ns : elapsed)
-            QVERIFY2(ns >= IntervalMs * 1000000LL,
-                     qPrintable(QString("a tick after %1 ms").arg(double(ns) / 1e6)));
     }
 }
 
@@ -320,9 +318,18 @@ void TestWindow::stopTimers()
     QCOMPARE(stateOf(animation.stepTimer()), (TimerState{false, 1}));
     QCOMPARE(stateOf(animation.clearTimer()), (TimerState{false, 30000}));
     QCOMPARE(stateOf(animation.restartTimer()), (TimerState{false, 5000}));
-    // Frozen: nothing more is drawn.
+    // Frozen: nothing more is drawn, however long it waits.
     const size_t draws = s.random->used();
-    QTest::qWait(50);
+    qint64 now = 0;
+    for (IntervalTimer *timer :
+         {&animation.stepTimer(), &animation.clearTimer(), &animation.restartTimer()}) {
+        timer->setClock([&now] { return now; });
+        QVERIFY(!timer->isCounting());
+    }
+    now += 60000;
+    for (IntervalTimer *timer :
+         {&animation.stepTimer(), &animation.clearTimer(), &animation.restartTimer()})
+        timer->fireDue();
     QCOMPARE(s.random->used(), draws);
 
     // RestartFigures draws at once and re-arms only the step timer.
@@ -335,28 +342,46 @@ void TestWindow::stopTimers()
 
 void TestWindow::intervalTimerSemantics()
 {
+    qint64 now = 0;
+    const TimerClock clock = [&now] { return now; };
     IntervalTimer dormant(0, true, Qt::PreciseTimer);
+    dormant.setClock(clock);
     QSignalSpy dormantTicks(&dormant, &IntervalTimer::tick);
     QVERIFY(!dormant.isCounting());
 
     IntervalTimer timer(5, false, Qt::PreciseTimer);
+    timer.setClock(clock);
     QSignalSpy ticks(&timer, &IntervalTimer::tick);
-    QTest::qWait(30);
-    QCOMPARE(ticks.count(), 0); // disabled
+    // Each step: how long the clock moves on, then how many ticks there are in all.
+    const auto step = [&](qint64 ms, int expected) {
+        now += ms;
+        timer.fireDue();
+        return ticks.count() == expected;
+    };
+    QVERIFY(step(30, 0)); // disabled
     timer.setEnabled(true);
-    QVERIFY(ticks.wait(1000));
-    QTRY_VERIFY(ticks.count() >= 3); // it repeats while enabled
+    QVERIFY(step(4, 0) && step(1, 1));
+    QVERIFY(step(5, 2) && step(5, 3)); // it repeats while enabled
+    // Enabled again while enabled, the count goes on.
+    QVERIFY(step(3, 3));
+    timer.setEnabled(true);
+    QVERIFY(step(2, 4));
+    // Ticks missed while another handler ran come as one, and the next a full interval later.
+    QVERIFY(step(23, 5) && step(0, 5) && step(4, 5) && step(1, 6));
     timer.setEnabled(false);
-    const auto stopped = ticks.count();
-    QTest::qWait(30);
-    QCOMPARE(ticks.count(), stopped);
+    QVERIFY(!timer.isCounting());
+    QVERIFY(step(30, 6));
 
     // Setting the interval of a disabled timer does not enable it.
     timer.setInterval(1);
     QVERIFY(!timer.isEnabled() && !timer.isCounting());
+    QVERIFY(step(30, 6));
     QCOMPARE(dormantTicks.count(), 0);
     dormant.setInterval(2);
-    QVERIFY(dormantTicks.wait(1000));
+    QVERIFY(dormant.isCounting());
+    now += 2;
+    dormant.fireDue();
+    QCOMPARE(dormantTicks.count(), 1);
 }
 
 void TestWindow::enterEndsTheProgramButSpaceDoesNot()

@@ -25,10 +25,11 @@ struct PrimitiveHash
             h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
             h *= 0xff51afd7ed558ccdULL;
         };
-        mix(std::bit_cast<std::uint64_t>(p.a));
-        mix(std::bit_cast<std::uint64_t>(p.b));
-        mix(std::bit_cast<std::uint64_t>(p.c));
-        mix(std::bit_cast<std::uint64_t>(p.d));
+        mix(std::bit_cast<std::uint64_t>(p.x));
+        mix(std::bit_cast<std::uint64_t>(p.y));
+        mix(std::bit_cast<std::uint64_t>(p.endX));
+        mix(std::bit_cast<std::uint64_t>(p.endY));
+        mix(std::bit_cast<std::uint64_t>(p.radius));
         mix(std::uint64_t(p.colour) << 8 | std::uint64_t(p.state.drawStyle) << 4 |
             std::uint64_t(p.state.fillStyle));
         mix(p.state.fillColour);
@@ -51,7 +52,13 @@ void BatchingSurface::line(double x1, double y1, double x2, double y2, Colour co
     // Fill does not touch a line; leaving it out lets lines drawn under any fill match.
     State state{m_state.drawStyle, FillStyle::Transparent, Black};
     // Adding 0.0 turns -0 into +0, so equal coordinates have equal bits.
-    hold({false, x1 + 0.0, y1 + 0.0, x2 + 0.0, y2 + 0.0, colour, state});
+    queue({.isCircle = false,
+           .x = x1 + 0.0,
+           .y = y1 + 0.0,
+           .endX = x2 + 0.0,
+           .endY = y2 + 0.0,
+           .colour = colour,
+           .state = state});
 }
 
 void BatchingSurface::circle(double x, double y, double radius, Colour colour)
@@ -61,10 +68,15 @@ void BatchingSurface::circle(double x, double y, double radius, Colour colour)
         return; // draws nothing
     if (state.fillStyle == FillStyle::Transparent)
         state.fillColour = Black;
-    hold({true, x + 0.0, y + 0.0, radius + 0.0, 0.0, colour, state});
+    queue({.isCircle = true,
+           .x = x + 0.0,
+           .y = y + 0.0,
+           .radius = radius + 0.0,
+           .colour = colour,
+           .state = state});
 }
 
-void BatchingSurface::hold(Primitive primitive)
+void BatchingSurface::queue(Primitive primitive)
 {
     m_pending.push_back(primitive);
     if (m_pending.size() >= MaxPending)
@@ -106,9 +118,9 @@ void BatchingSurface::flush()
         const Primitive &p = m_pending[i];
         sendState(p.state);
         if (p.isCircle)
-            m_target.circle(p.a, p.b, p.c, p.colour);
+            m_target.circle(p.x, p.y, p.radius, p.colour);
         else
-            m_target.line(p.a, p.b, p.c, p.d, p.colour);
+            m_target.line(p.x, p.y, p.endX, p.endY, p.colour);
         ++m_lastDrawn;
     }
     m_target.endBatch();

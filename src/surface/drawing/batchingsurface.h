@@ -51,14 +51,16 @@ public:
     struct Primitive
     {
         bool isCircle = false;
-        double a = 0, b = 0, c = 0, d = 0; // line: x1 y1 x2 y2; circle: x y radius
+        double x = 0, y = 0;       // a line's first end; a circle's centre
+        double endX = 0, endY = 0; // a line's other end
+        double radius = 0;         // a circle's
         Colour colour = Black;
         State state;
         bool operator==(const Primitive &) const = default;
     };
 
 private:
-    void hold(Primitive primitive);
+    void queue(Primitive primitive);
     void sendState(const State &state);
 
     Surface &m_target;

@@ -49,7 +49,7 @@ int RasterSurface::toPixels(double twips) const
 
 void RasterSurface::clear()
 {
-    m_held.clear(); // painted over anyway
+    m_queued.clear(); // painted over anyway
     m_picture.clear();
 }
 
@@ -57,8 +57,11 @@ void RasterSurface::line(double x1, double y1, double x2, double y2, Colour colo
 {
     if (m_drawStyle == DrawStyle::Invisible)
         return;
-    put({Shape::Line, QPoint(toPixels(x1), toPixels(y1)), QPoint(toPixels(x2), toPixels(y2)), 0,
-         toRgb(colour), dashPattern(m_drawStyle), DiscEdge::WithinOutline});
+    put({.kind = Shape::Line,
+         .start = QPoint(toPixels(x1), toPixels(y1)),
+         .end = QPoint(toPixels(x2), toPixels(y2)),
+         .colour = toRgb(colour),
+         .dashes = dashPattern(m_drawStyle)});
 }
 
 void RasterSurface::circle(double x, double y, double radius, Colour colour)
@@ -71,15 +74,23 @@ void RasterSurface::circle(double x, double y, double radius, Colour colour)
     const std::span<const int> dashes = dashPattern(m_drawStyle);
     const DiscEdge edge = dashes.empty() ? DiscEdge::WithinOutline : DiscEdge::UnderOutline;
     if (filled)
-        put({Shape::Disc, centre, centre, r, toRgb(m_fillColour), {}, edge});
+        put({.kind = Shape::Disc,
+             .centre = centre,
+             .radius = r,
+             .colour = toRgb(m_fillColour),
+             .edge = edge});
     if (m_drawStyle != DrawStyle::Invisible)
-        put({Shape::Outline, centre, centre, r, toRgb(colour), dashes, DiscEdge::WithinOutline});
+        put({.kind = Shape::Outline,
+             .centre = centre,
+             .radius = r,
+             .colour = toRgb(colour),
+             .dashes = dashes});
 }
 
 void RasterSurface::put(const Shape &shape)
 {
-    if (m_holding)
-        m_held.push_back(shape);
+    if (m_batchOpen)
+        m_queued.push_back(shape);
     else
         markChanged(shape, draw(shape, Raster::of(m_picture.image())));
 }
@@ -88,11 +99,11 @@ QRect RasterSurface::draw(const Shape &shape, const Raster &raster) const
 {
     switch (shape.kind) {
     case Shape::Line:
-        return drawLine(raster, shape.a, shape.b, shape.colour, shape.dashes);
+        return drawLine(raster, shape.start, shape.end, shape.colour, shape.dashes);
     case Shape::Outline:
-        return drawCircle(raster, shape.a, shape.radius, shape.colour, shape.dashes);
+        return drawCircle(raster, shape.centre, shape.radius, shape.colour, shape.dashes);
     case Shape::Disc:
-        return fillDisc(raster, shape.a, shape.radius, shape.colour, shape.edge);
+        return fillDisc(raster, shape.centre, shape.radius, shape.colour, shape.edge);
     }
     return {};
 }
@@ -111,10 +122,10 @@ void RasterSurface::markTiles(const Shape &shape, const QRect &changed) const
         return;
     switch (shape.kind) {
     case Shape::Line:
-        m_picture.markLineTiles(changed, shape.a, shape.b);
+        m_picture.markLineTiles(changed, shape.start, shape.end);
         break;
     case Shape::Outline:
-        m_picture.markCircleTiles(changed, shape.a, shape.radius);
+        m_picture.markCircleTiles(changed, shape.centre, shape.radius);
         break;
     case Shape::Disc:
         m_picture.markTiles(changed);
@@ -129,8 +140,8 @@ long long RasterSurface::estimatedPixels(const Shape &shape) const
     const long long r = shape.radius;
     switch (shape.kind) {
     case Shape::Line:
-        return std::min<long long>(std::max(std::abs(qint64(shape.b.x()) - shape.a.x()),
-                                            std::abs(qint64(shape.b.y()) - shape.a.y())),
+        return std::min<long long>(std::max(std::abs(qint64(shape.end.x()) - shape.start.x()),
+                                            std::abs(qint64(shape.end.y()) - shape.start.y())),
                                    across);
     case Shape::Outline:
         return std::min(7 * r, 2 * across);
@@ -142,18 +153,18 @@ long long RasterSurface::estimatedPixels(const Shape &shape) const
 
 void RasterSurface::beginBatch()
 {
-    m_holding = true;
+    m_batchOpen = true;
 }
 
 void RasterSurface::endBatch()
 {
-    m_holding = false;
+    m_batchOpen = false;
     std::vector<Shape> shapes;
-    shapes.swap(m_held);
+    shapes.swap(m_queued);
     // Handed back empty afterwards, so the next batch reuses its room.
     const auto handBack = qScopeGuard([&] {
         shapes.clear();
-        m_held.swap(shapes);
+        m_queued.swap(shapes);
     });
     const Raster raster = Raster::of(m_picture.image());
     long long pixels = 0;

@@ -56,11 +56,12 @@ private:
     struct Shape
     {
         enum Kind { Line, Outline, Disc } kind;
-        QPoint a, b; // line ends; a circle's centre
-        int radius;
-        QRgb colour;
-        std::span<const int> dashes;
-        DiscEdge edge;
+        QPoint start{}, end{}; // Line: its ends
+        QPoint centre{};       // Outline, Disc
+        int radius = 0;        // Outline, Disc
+        QRgb colour = 0;
+        std::span<const int> dashes{};           // Line, Outline: the dash pattern; empty for solid
+        DiscEdge edge = DiscEdge::WithinOutline; // Disc: how it meets its outline
     };
 
     int toPixels(double twips) const;
@@ -76,8 +77,8 @@ private:
     FillStyle m_fillStyle = FillStyle::Transparent;
     Colour m_fillColour = Black;
 
-    bool m_holding = false;
-    std::vector<Shape> m_held;
+    bool m_batchOpen = false;
+    std::vector<Shape> m_queued;
     int m_threads; // drawing a large batch, the calling one among them
     long long m_minPixels;
     int m_lastBands = 0;

@@ -8,27 +8,29 @@ namespace prismora {
 
 void SurfaceRecorder::setDrawStyle(prismora::DrawStyle style)
 {
-    m_ops.push_back({SurfaceOp::DrawStyle, 0, 0, 0, 0, int(style)});
+    m_ops.push_back({.kind = SurfaceOp::DrawStyle, .style = std::uint8_t(style)});
 }
 
 void SurfaceRecorder::setFillStyle(prismora::FillStyle style)
 {
-    m_ops.push_back({SurfaceOp::FillStyle, 0, 0, 0, 0, int(style)});
+    m_ops.push_back({.kind = SurfaceOp::FillStyle, .style = std::uint8_t(style)});
 }
 
 void SurfaceRecorder::setFillColour(Colour colour)
 {
-    m_ops.push_back({SurfaceOp::FillColour, 0, 0, 0, 0, colour});
+    m_ops.push_back({.kind = SurfaceOp::FillColour, .colour = colour});
 }
 
 void SurfaceRecorder::line(double x1, double y1, double x2, double y2, Colour colour)
 {
-    m_ops.push_back({SurfaceOp::Line, x1, y1, x2, y2, colour});
+    m_ops.push_back(
+        {.kind = SurfaceOp::Line, .colour = colour, .x = x1, .y = y1, .endX = x2, .endY = y2});
 }
 
 void SurfaceRecorder::circle(double x, double y, double radius, Colour colour)
 {
-    m_ops.push_back({SurfaceOp::Circle, x, y, radius, 0, colour});
+    m_ops.push_back(
+        {.kind = SurfaceOp::Circle, .colour = colour, .x = x, .y = y, .radius = radius});
 }
 
 void replay(const std::vector<SurfaceOp> &ops, Surface &target)
@@ -39,19 +41,19 @@ void replay(const std::vector<SurfaceOp> &ops, Surface &target)
             target.clear();
             break;
         case SurfaceOp::DrawStyle:
-            target.setDrawStyle(DrawStyle(op.value));
+            target.setDrawStyle(DrawStyle(op.style));
             break;
         case SurfaceOp::FillStyle:
-            target.setFillStyle(FillStyle(op.value));
+            target.setFillStyle(FillStyle(op.style));
             break;
         case SurfaceOp::FillColour:
-            target.setFillColour(Colour(op.value));
+            target.setFillColour(op.colour);
             break;
         case SurfaceOp::Line:
-            target.line(op.a, op.b, op.c, op.d, Colour(op.value));
+            target.line(op.x, op.y, op.endX, op.endY, op.colour);
             break;
         case SurfaceOp::Circle:
-            target.circle(op.a, op.b, op.c, Colour(op.value));
+            target.circle(op.x, op.y, op.radius, op.colour);
             break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "surface.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace prismora {
@@ -16,10 +17,13 @@ namespace prismora {
 // find the repeats) and in whole pixels (RasterSurface's shapes, to draw in bands).
 struct SurfaceOp
 {
-    enum Kind { Clear, DrawStyle, FillStyle, FillColour, Line, Circle };
+    enum Kind : std::uint8_t { Clear, DrawStyle, FillStyle, FillColour, Line, Circle };
     Kind kind;
-    double a = 0, b = 0, c = 0, d = 0; // line: x1 y1 x2 y2; circle: x y radius
-    long long value = 0;               // style number or colour
+    std::uint8_t style = 0;    // DrawStyle, FillStyle: the style's number
+    Colour colour = 0;         // Line, Circle: what it is drawn in; FillColour: the fill colour
+    double x = 0, y = 0;       // Line: its first end; Circle: its centre
+    double endX = 0, endY = 0; // Line: its other end
+    double radius = 0;         // Circle
 };
 
 // A surface that draws nothing and keeps the calls made on it, in their order. What size it

@@ -36,6 +36,97 @@ namespace {
 // an outline's within a pixel of its circle.
 constexpr double Margin = 2.5;
 
+// Margin in whole pixels, rounded outwards.
+constexpr long long WholeMargin = (long long)Margin + ((long long)Margin < Margin ? 1 : 0);
+// Along one tile's stretch a line lies between the floors at the stretch's ends and one more;
+// the tiles marked across it reach this far below the lower floor and above the higher.
+constexpr long long BelowFloors = WholeMargin;
+constexpr long long AboveFloors = 1 + WholeMargin;
+static_assert(BelowFloors == 3 && AboveFloors == 4);
+
+// First and last pixel along one axis.
+struct PixelRange
+{
+    long long first, last;
+};
+
+// A line seen along its major axis a (the one it runs further along) with the minor axis b
+// across it: the exact line is b = b0 + (a - a0) * db / da, with da > 0 and |db| <= da. (The
+// products stay far inside 64 bits: coordinates are at most RasterLimit away from the picture.)
+struct AxisLine
+{
+    bool steep;
+    long long a0, b0, da, db;
+
+    AxisLine(QPoint from, QPoint to)
+        : steep(std::abs(to.y() - from.y()) > std::abs(to.x() - from.x())), a0(major(from)),
+          b0(minor(from)), da(major(to) - a0), db(minor(to) - b0)
+    {
+        if (da < 0) {
+            da = -da;
+            db = -db;
+        }
+    }
+
+    long long major(QPoint p) const { return steep ? p.y() : p.x(); }
+    long long minor(QPoint p) const { return steep ? p.x() : p.y(); }
+    PixelRange along(const QRect &area) const
+    {
+        return steep ? PixelRange{area.top(), area.bottom()}
+                     : PixelRange{area.left(), area.right()};
+    }
+    PixelRange across(const QRect &area) const
+    {
+        return steep ? PixelRange{area.left(), area.right()}
+                     : PixelRange{area.top(), area.bottom()};
+    }
+    // The line's floor at `a`.
+    long long floorAt(long long a) const { return b0 + floorDiv((a - a0) * db, da); }
+};
+
+// The line's floor at each tile's edge along its major axis, from `firstEdge` on, stepped from
+// one edge to the next by whole numbers, so no stretch needs a division.
+class TileEdges
+{
+public:
+    TileEdges(const AxisLine &line, long long firstEdge)
+        : m_da(line.da), m_step(floorDiv(Picture::DirtyTile * line.db, line.da)),
+          m_stepRest(Picture::DirtyTile * line.db - m_step * line.da), m_edge(firstEdge)
+    {
+        const long long numerator = (firstEdge - line.a0) * line.db;
+        m_floor = floorDiv(numerator, line.da);
+        m_rest = numerator - m_floor * line.da;
+        m_floor += line.b0;
+    }
+
+    long long edge() const { return m_edge; }
+    long long floor() const { return m_floor; }
+    void next()
+    {
+        m_edge += Picture::DirtyTile;
+        m_floor += m_step;
+        m_rest += m_stepRest;
+        if (m_rest >= m_da) {
+            m_rest -= m_da;
+            ++m_floor;
+        }
+    }
+
+private:
+    long long m_da, m_step, m_stepRest;
+    long long m_edge, m_floor = 0, m_rest = 0;
+};
+
+// Marks the tiles from pixel `low` to pixel `high` across the major axis, in the stretch whose
+// first tile is `stretch`; one tile across moves a tile's index by `acrossStride`.
+void markAcross(unsigned char *stretch, std::size_t acrossStride, long long low, long long high)
+{
+    if (low > high)
+        return;
+    for (long long t = low / Picture::DirtyTile; t <= high / Picture::DirtyTile; ++t)
+        stretch[std::size_t(t) * acrossStride] = 1;
+}
+
 } // namespace
 
 void Picture::markLineTiles(const QRect &changed, QPoint from, QPoint to)
@@ -43,63 +134,33 @@ void Picture::markLineTiles(const QRect &changed, QPoint from, QPoint to)
     const QRect area = changed & m_image.rect();
     if (area.isEmpty())
         return;
-    const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
-    const auto major = [steep](QPoint p) { return (long long)(steep ? p.y() : p.x()); };
-    const auto minor = [steep](QPoint p) { return (long long)(steep ? p.x() : p.y()); };
-    const int majorFirst = steep ? area.top() : area.left();
-    const int majorLast = steep ? area.bottom() : area.right();
-    const int minorFirst = steep ? area.left() : area.top();
-    const int minorLast = steep ? area.right() : area.bottom();
-    if (from == to || majorLast - majorFirst < DirtyTile) {
+    const AxisLine line(from, to);
+    const PixelRange along = line.along(area), across = line.across(area);
+    if (from == to || along.last - along.first < DirtyTile) {
         markTilesWithin(area);
         return;
     }
-    // The exact line: b = b0 + (a - a0) * db / da along the major axis a, with da > 0 and
-    // |db| <= da. Its floor at a is b0 + floor((a - a0) * db / da), stepped from one tile's
-    // edge to the next by whole numbers, so no stretch needs a division. (The products stay
-    // far inside 64 bits: coordinates are at most RasterLimit away from the picture.)
-    long long da = major(to) - major(from), db = minor(to) - minor(from);
-    if (da < 0) {
-        da = -da;
-        db = -db;
-    }
-    const long long a0 = major(from), b0 = minor(from);
-    const auto floorAt = [&](long long a) { return b0 + floorDiv((a - a0) * db, da); };
-    const long long tileStep = floorDiv(DirtyTile * db, da);
-    const long long tileRest = DirtyTile * db - tileStep * da;
-    long long edge = (majorFirst / DirtyTile + 1) * DirtyTile; // where the next stretch starts
-    long long edgeNumerator = (edge - a0) * db;
-    long long edgeFloor = floorDiv(edgeNumerator, da);
-    long long edgeRest = edgeNumerator - edgeFloor * da;
-    edgeFloor += b0;
-    long long startFloor = floorAt(majorFirst);
     // A tile's index is its row times the columns plus its column; along the major axis and
     // across it, one tile on moves the index by these.
     const std::size_t columns = std::size_t(m_tileColumns);
-    const std::size_t alongStride = steep ? columns : 1, acrossStride = steep ? 1 : columns;
-    unsigned char *const tiles = m_dirtyTiles.data();
+    const std::size_t alongStride = line.steep ? columns : 1;
+    const std::size_t acrossStride = line.steep ? 1 : columns;
     // One stretch of the major axis per tile. Between its ends the line stays between their
-    // floors and one more, since it is straight; the minor range marked takes in Margin either
-    // side of that, rounded outwards, and is cut to the area.
-    for (long long start = majorFirst; start <= majorLast;) {
-        const long long stop = std::min<long long>(majorLast, edge - 1);
-        const long long stopFloor = stop == edge - 1 ? edgeFloor : floorAt(stop + 1);
-        const long long low = std::max<long long>(minorFirst, std::min(startFloor, stopFloor) - 3);
-        const long long high = std::min<long long>(minorLast, std::max(startFloor, stopFloor) + 4);
-        if (low <= high) {
-            unsigned char *tile = tiles + std::size_t(start / DirtyTile) * alongStride;
-            for (long long t = low / DirtyTile; t <= high / DirtyTile; ++t)
-                tile[std::size_t(t) * acrossStride] = 1;
-        }
-        start = edge;
-        startFloor = edgeFloor;
-        edge += DirtyTile;
-        edgeFloor += tileStep;
-        edgeRest += tileRest;
-        if (edgeRest >= da) {
-            edgeRest -= da;
-            ++edgeFloor;
-        }
+    // floors and one more, since it is straight; the range marked across it takes in Margin
+    // either side of that, rounded outwards, and is cut to the area.
+    TileEdges edges(line, (along.first / DirtyTile + 1) * DirtyTile); // where stretches start
+    long long startFloor = line.floorAt(along.first);
+    for (long long start = along.first; start <= along.last;) {
+        const long long stop = std::min(along.last, edges.edge() - 1);
+        const long long stopFloor =
+            stop == edges.edge() - 1 ? edges.floor() : line.floorAt(stop + 1);
+        const long long low = std::max(across.first, std::min(startFloor, stopFloor) - BelowFloors);
+        const long long high = std::min(across.last, std::max(startFloor, stopFloor) + AboveFloors);
+        markAcross(m_dirtyTiles.data() + std::size_t(start / DirtyTile) * alongStride, acrossStride,
+                   low, high);
+        start = edges.edge();
+        startFloor = edges.floor();
+        edges.next();
     }
 }
 

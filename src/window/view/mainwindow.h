@@ -51,6 +51,7 @@ public:
     // The picture after every batch so far (see Animation::picture()).
     Picture &picture() { return m_engine->picture(); }
     PictureView &view() { return *m_view; }
+    PointerHider &pointerHider() { return *m_pointer; }
     // The button that ends the program (object name Command2).
     QPushButton &endButton() { return *m_endButton; }
 

@@ -7,13 +7,14 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace prismora {
 
 PointerHider::PointerHider(QWidget &widget) : QObject(&widget), m_widget(widget)
 {
     m_stillness.setSingleShot(true);
-    m_stillness.setInterval(HideAfterMs);
-    connect(&m_stillness, &QTimer::timeout, this, &PointerHider::hide);
+    connect(&m_stillness, &QTimer::timeout, this, &PointerHider::fireDue);
 }
 
 void PointerHider::setOn(bool on)
@@ -25,7 +26,7 @@ void PointerHider::setOn(bool on)
     m_widget.setMouseTracking(on);
     if (on) {
         m_widget.installEventFilter(this);
-        m_stillness.start();
+        startStillness();
     } else {
         m_widget.removeEventFilter(this);
         m_stillness.stop();
@@ -40,7 +41,7 @@ bool PointerHider::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Enter:
     case QEvent::MouseButtonPress:
         m_widget.unsetCursor();
-        m_stillness.start();
+        startStillness();
         break;
     default:
         break;
@@ -48,9 +49,28 @@ bool PointerHider::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void PointerHider::hide()
+void PointerHider::setClock(TimerClock clock)
 {
-    m_widget.setCursor(Qt::BlankCursor);
+    m_clock = std::move(clock);
+    if (m_on)
+        startStillness();
+}
+
+void PointerHider::fireDue()
+{
+    if (!m_on)
+        return;
+    const qint64 still = m_clock() - m_stillSince;
+    if (still < HideAfterMs)
+        m_stillness.start(int(HideAfterMs - still));
+    else
+        m_widget.setCursor(Qt::BlankCursor);
+}
+
+void PointerHider::startStillness()
+{
+    m_stillSince = m_clock();
+    m_stillness.start(HideAfterMs);
 }
 
 } // namespace prismora

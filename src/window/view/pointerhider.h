@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "intervaltimer.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -24,14 +26,22 @@ public:
     void setOn(bool on);
     bool isOn() const { return m_on; }
 
+    // Counts the stillness by `clock` from now on; a count under way starts again by it.
+    void setClock(TimerClock clock);
+    // Hides the pointer when it has stood still for HideAfterMs by the clock, or waits for the
+    // rest. The timer calls it when it wakes; a test that moves its own clock on calls it itself.
+    void fireDue();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void hide();
+    void startStillness();
 
     QWidget &m_widget;
-    QTimer m_stillness;
+    TimerClock m_clock = steadyMilliseconds;
+    QTimer m_stillness; // wakes the hider when the pointer may have stood still long enough
+    qint64 m_stillSince = 0;
     bool m_on = false;
 };
 

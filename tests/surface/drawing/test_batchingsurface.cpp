@@ -124,7 +124,7 @@ void TestBatchingSurface::aWorstCaseBatchDrawsEachSpokeOnce()
     int whiteLines = 0, lines = 0;
     for (const SurfaceOp &op : recording.ops()) {
         lines += op.kind == SurfaceOp::Line;
-        whiteLines += op.kind == SurfaceOp::Line && op.value == White;
+        whiteLines += op.kind == SurfaceOp::Line && op.colour == White;
     }
     QCOMPARE(lines, 630);
     QCOMPARE(whiteLines, 14);
@@ -132,9 +132,9 @@ void TestBatchingSurface::aWorstCaseBatchDrawsEachSpokeOnce()
     // chord after it.
     const auto &ops = recording.ops();
     QCOMPARE(ops.back().kind, SurfaceOp::Line);
-    QVERIFY(ops.back().value != White);
+    QVERIFY(ops.back().colour != White);
     QCOMPARE(ops[ops.size() - 2].kind, SurfaceOp::Line);
-    QCOMPARE(ops[ops.size() - 2].value, qint64(White));
+    QCOMPARE(ops[ops.size() - 2].colour, White);
 }
 
 void TestBatchingSurface::clearDropsWhatIsHeldBack()

@@ -19,6 +19,9 @@ namespace prismora {
 
 namespace {
 
+// The notices' title, with the program's name spelt as it has always been in them.
+constexpr char NoticeTitle[] = "Prismorra Ver. " PRISMORA_VERSION;
+
 // The format of an entry of the save dialog's filter.
 PictureFormat formatOfType(const FileFilter &type)
 {

@@ -19,8 +19,6 @@ namespace prismora {
 class Animation;
 class Environment;
 
-// The notices' title, as the program has always spelt it.
-inline constexpr char NoticeTitle[] = "Prismorra Ver. 2.2";
 inline constexpr char UpComingText[] = "A Midi Version with 128 Sound Instruments";
 // The file types the picture can be saved as: description and patterns, separated by "|".
 inline constexpr char SavePictureFilter[] =
