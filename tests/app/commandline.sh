@@ -69,11 +69,24 @@ starts=(
 )
 for args in "${starts[@]}"; do
   # shellcheck disable=SC2086 # the arguments are split on purpose
-  "${nodisplay[@]}" HOME="$work" timeout --preserve-status -s TERM 3 "$program" $args \
-    >"$work/log" 2>&1
-  status=$?
-  [ "$status" = 0 ] || report_failure "prismora $args: status $status, not running until SIGTERM: $(cat "$work/log")"
-  [ "$status" = 0 ] && echo "ok: prismora $args"
+  "${nodisplay[@]}" HOME="$work" "$program" $args >"$work/log" 2>&1 &
+  running=$!
+  STARTED_PIDS+=("$running")
+  # Still running two seconds on, and ready for the signal: then SIGTERM ends it.
+  wait_exit "$running" 2
+  if [ "$EXIT_STATUS" != running ]; then
+    report_failure "prismora $args: ended by itself with status $EXIT_STATUS: $(cat "$work/log")"
+    continue
+  fi
+  wait_for 100 catches "$running" 15
+  kill -TERM "$running"
+  wait_exit "$running" 10
+  if [ "$EXIT_STATUS" = 0 ]; then
+    echo "ok: prismora $args"
+  else
+    report_failure "prismora $args: after SIGTERM the status is '$EXIT_STATUS': $(cat "$work/log")"
+    [ "$EXIT_STATUS" = running ] && kill -9 "$running"
+  fi
 done
 
 # The handlers are in place once the process catches the signal.
