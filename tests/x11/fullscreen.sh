@@ -9,6 +9,7 @@
 # keeps it full screen, and Escape brings back the maximised window with its menu bar. The
 # toolkit's -name reaches the window's class.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 1280x800
 program_args=(--full-screen --background black --speed 05 -name=rosettes)

@@ -7,6 +7,7 @@
 # The menus of the built program in a real X server, used with the keyboard as a user would:
 # access letters, shortcuts, and saving through the real file dialog.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 1280x800
 start_program

@@ -8,6 +8,7 @@
 # with status 0 once the picture is written in full. The screen is large, so the PNG is still
 # being encoded when the signal arrives.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 3840x2160
 start_program
