@@ -16,6 +16,7 @@ build=${1:-build}
 shift $(($# > 0 ? 1 : 0))
 program=$build/bench/bench_animation
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
+# shellcheck source=../tests/lib/xserver.sh
 . "$(dirname "$0")/../tests/lib/xserver.sh"
 
 for size in ${SIZES:-1920x1080 3840x2160}; do

@@ -17,6 +17,7 @@ build=${1:-build}
 seconds=${2:-5}
 program=$build/src/app/prismora
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
+# shellcheck source=../tests/lib/xserver.sh
 . "$(dirname "$0")/../tests/lib/xserver.sh"
 home=$WORK_DIR/home
 mkdir "$home"

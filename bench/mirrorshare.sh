@@ -22,6 +22,7 @@ program=${4:-$build/src/app/prismora}
 measure=$build/bench/mirror_share
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 [ -x "$measure" ] || { echo "build $measure first" >&2; exit 1; }
+# shellcheck source=../tests/x11/lib.sh
 . "$(dirname "$0")/../tests/x11/lib.sh"
 start_x "$size"
 screen_width=${size%x*}

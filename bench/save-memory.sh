@@ -19,6 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # the program.
 caption=$(sed -n 's/^#define PRISMORA_CAPTION "\(.*\)"$/\1/p' "$build/generated/prismoraconfig.h")
 [ -n "$caption" ] || { echo "configure $build first: no caption in its generated header" >&2; exit 1; }
+# shellcheck source=../tests/x11/user.sh
 . "$here/../tests/x11/user.sh" "$build/src/app/prismora" "$caption"
 
 rss_mb() {

@@ -26,7 +26,7 @@ test_packages=(
   git libbenchmark-dev
   desktop-file-utils appstream libxml2-utils file
   weston qt6-wayland
-  reuse clang-format
+  reuse clang-format shellcheck
   devscripts lintian man-db debootstrap
   dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
   python3-xlib xscreensaver

@@ -11,6 +11,7 @@
 set -euo pipefail
 program=$1 output=$2 seconds=${3:-0.4} size=${4:-1024x640}
 
+# shellcheck source=../tests/lib/xserver.sh
 . "$(dirname "$0")/../tests/lib/xserver.sh"
 require_tools xdotool import convert
 start_x "$size"

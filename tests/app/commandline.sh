@@ -13,6 +13,7 @@
 #   commandline.sh path/to/prismora VERSION
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora VERSION} version=${2:?}
+# shellcheck source=../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 work=$WORK_DIR
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
@@ -51,8 +52,10 @@ for case in "${cases[@]}"; do
   if [ "$hint" = "one line" ]; then
     [ "$(wc -l <"$work/err")" = 1 ] || report_failure "prismora $args: not one line: $(cat "$work/err")"
   elif [ -n "$hint" ]; then
-    [ "$(wc -l <"$work/err")" = 2 ] && [ "$(sed -n 2p "$work/err")" = "$hint for more information." ] ||
+    if ! { [ "$(wc -l <"$work/err")" = 2 ] &&
+      [ "$(sed -n 2p "$work/err")" = "$hint for more information." ]; }; then
       report_failure "prismora $args: not one line and the usage hint: $(cat "$work/err")"
+    fi
   fi
 done
 [ "$FAILURES" = 0 ] && echo "ok: --help, --version, unknown options, arguments and values, without a display"
@@ -69,11 +72,24 @@ starts=(
 )
 for args in "${starts[@]}"; do
   # shellcheck disable=SC2086 # the arguments are split on purpose
-  "${nodisplay[@]}" HOME="$work" timeout --preserve-status -s TERM 3 "$program" $args \
-    >"$work/log" 2>&1
-  status=$?
-  [ "$status" = 0 ] || report_failure "prismora $args: status $status, not running until SIGTERM: $(cat "$work/log")"
-  [ "$status" = 0 ] && echo "ok: prismora $args"
+  "${nodisplay[@]}" HOME="$work" "$program" $args >"$work/log" 2>&1 &
+  running=$!
+  STARTED_PIDS+=("$running")
+  # Still running two seconds on, and ready for the signal: then SIGTERM ends it.
+  wait_exit "$running" 2
+  if [ "$EXIT_STATUS" != running ]; then
+    report_failure "prismora $args: ended by itself with status $EXIT_STATUS: $(cat "$work/log")"
+    continue
+  fi
+  wait_for 100 catches "$running" 15
+  kill -TERM "$running"
+  wait_exit "$running" 10
+  if [ "$EXIT_STATUS" = 0 ]; then
+    echo "ok: prismora $args"
+  else
+    report_failure "prismora $args: after SIGTERM the status is '$EXIT_STATUS': $(cat "$work/log")"
+    [ "$EXIT_STATUS" = running ] && kill -9 "$running"
+  fi
 done
 
 # The handlers are in place once the process catches the signal.
@@ -93,8 +109,10 @@ for signal in TERM INT HUP; do
   [ "$EXIT_STATUS" = running ] && kill -9 "$running"
 done
 # Started with SIGHUP ignored (as nohup starts it), the program leaves it ignored.
-"${nodisplay[@]}" HOME="$work" bash -c 'trap "" HUP; exec "$0" -platform offscreen' "$program" \
-  >"$work/log" 2>&1 &
+(
+  trap '' HUP
+  exec "${nodisplay[@]}" HOME="$work" "$program" -platform offscreen >"$work/log" 2>&1
+) &
 running=$!
 STARTED_PIDS+=("$running")
 wait_for 100 catches "$running" 15

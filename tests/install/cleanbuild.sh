@@ -33,6 +33,7 @@ version=${5:-} homepage=${6:-} caption=${7:-}
 root=$work/$release
 
 # A failure names the release and the step.
+# shellcheck source=../lib/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 FAIL_PREFIX="$release: $step: "
 
@@ -44,22 +45,28 @@ fi
 # The Debian archive the machine's apt sources name: the one that serves its release's main
 # suite (not the security archive, not -updates).
 archive() {
+  # shellcheck disable=SC2016 # apt-get fills in the $(FIELD)s, not the shell
   apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 2>/dev/null \
     | awk '$2 !~ /-/ && $3 == "main" { print $1; exit }'
 }
 
 # Runs a command inside the chroot, in a private mount namespace, with a clean environment.
 in_chroot() {
-  unshare --mount --propagation private -- bash -euc '
+  local script
+  script=$(
+    cat <<'EOF'
     root=$1; shift
-    # The chroot'"'"'s root a mount point of its own, as a system'"'"'s root is: commands inside
+    # The chroot's root a mount point of its own, as a system's root is: commands inside
     # may then make their own private mount namespaces.
     mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
     mount --rbind /dev "$root/dev"
     mount -t sysfs sysfs "$root/sys"
     exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-      LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"' in_chroot "$root" "$@"
+      LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+EOF
+  )
+  unshare --mount --propagation private -- bash -eu -c "$script" in_chroot "$root" "$@"
 }
 
 apt_in_chroot() {

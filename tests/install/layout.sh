@@ -12,6 +12,7 @@
 set -euo pipefail
 build=$1 stage=$2 id=$3 version=$4
 
+# shellcheck source=../lib/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 rm -rf "$stage"

@@ -25,6 +25,7 @@
 set -euo pipefail
 # The X server with its window manager, and fail (stops the check), report_failure (counts the
 # failure and goes on) and finish (ends with status 1 after any).
+# shellcheck source=../lib/xserver.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/xserver.sh"
 
 # The one binary package in OUT_DIR.

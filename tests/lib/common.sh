@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
+# shellcheck shell=bash
+
 # Shared by the test scripts, the benchmarks and the tools: one way to report a failure, to wait,
 # and to leave nothing behind. Source it. It makes WORK_DIR, a folder of the script's own; on
 # exit it stops the processes listed in STARTED_PIDS (the last started first), runs the script's
@@ -67,6 +69,7 @@ wait_while_running() {
 
 # wait_exit PID [SECONDS]: waits up to SECONDS (5 unless told) for the process, a child of this
 # shell, to end. Sets EXIT_STATUS to its exit status, or to "running" when it has not ended.
+# shellcheck disable=SC2034 # EXIT_STATUS is for the scripts that source this file
 wait_exit() {
   local pid=$1 seconds=${2:-5}
   EXIT_STATUS=running

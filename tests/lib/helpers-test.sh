@@ -12,6 +12,7 @@
 # a broken fail or finish cannot pass it.
 #
 #   helpers-test.sh
+# shellcheck disable=SC2016 # the cases' script texts are expanded by the bash that run starts
 set -uo pipefail
 lib=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
@@ -76,7 +77,9 @@ exit_cleans_up() {
        echo "$WORK_DIR ${STARTED_PIDS[*]}"; fail "stop here"'
   local dir pids
   read -r dir pids <"$out/stdout"
-  [ "$status" = 1 ] && [ -n "$pids" ] && all_gone $pids && [ ! -e "$dir" ] && [ -e "$out/cleaned" ]
+  read -ra pids <<<"$pids"
+  [ "$status" = 1 ] && [ "${#pids[@]}" = 2 ] && all_gone "${pids[@]}" && [ ! -e "$dir" ] &&
+    [ -e "$out/cleaned" ]
 }
 
 # Two servers started at the same moment: each on a display of its own, of the size asked for,
@@ -95,10 +98,12 @@ x_servers_of_their_own() {
   local display1 size1 pids1 display2 size2 pids2
   read -r display1 size1 pids1 <"$out/x1"
   read -r display2 size2 pids2 <"$out/x2"
+  read -ra pids1 <<<"$pids1"
+  read -ra pids2 <<<"$pids2"
   status=0
   [ -n "$display1" ] && [ "$display1" != "$display2" ] && [ "$size1" = 640x480 ] &&
     [ "$size2" = 680x480 ] && grep -q 'window id' "$out/x1" && grep -q 'window id' "$out/x2" &&
-    [ -n "$pids1" ] && wait_gone $pids1 $pids2
+    [ "${#pids1[@]}" -gt 0 ] && wait_gone "${pids1[@]}" "${pids2[@]}"
 }
 # Waits up to two seconds for the processes to be gone (a killed server takes a moment).
 wait_gone() { for _ in $(seq 20); do all_gone "$@" && return 0; sleep 0.1; done; return 1; }
@@ -124,4 +129,5 @@ for case in fail_stops report_failure_goes_on finish_passes_without_failures \
     verdict=1
   fi
 done
-exit "$verdict"
+# The script's status is the verdict.
+[ "$verdict" = 0 ]

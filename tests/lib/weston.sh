@@ -2,9 +2,12 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
+# shellcheck shell=bash
+
 # A Wayland compositor without a screen: weston's headless backend, drawing with pixman (no GPU
 # needed). Source it (it brings common.sh along), then call start_weston.
 
+# shellcheck source=common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # start_weston WIDTHxHEIGHT CONFIG: starts weston with an output of that size and the weston.ini
@@ -17,7 +20,8 @@ start_weston() {
   local size=$1 config=$2
   require_tools weston
   export XDG_RUNTIME_DIR=$WORK_DIR/runtime
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   WESTON_DISPLAY=prismora-test
   weston --backend=headless-backend.so --use-pixman --width="${size%x*}" --height="${size#*x}" \
     --socket="$WESTON_DISPLAY" --config="$config" --debug --log="$WORK_DIR/weston.log" \

@@ -2,9 +2,12 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
+# shellcheck shell=bash
+
 # An X server with a window manager, in which the tests, the benchmarks and the tools run the
 # program as a user does. Source it (it brings common.sh along), then call start_x.
 
+# shellcheck source=common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # start_x [WIDTHxHEIGHT]: starts Xvfb with one screen of that size (1280x800 unless told, 24
@@ -18,7 +21,8 @@ start_x() {
   start_x_server "$size"
   start_window_manager
   export XDG_RUNTIME_DIR="$WORK_DIR/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
 }
 
 # Whether the server $1 still runs and answers on the display it named in $WORK_DIR/display.
@@ -41,7 +45,8 @@ start_x_server() {
     server=$!
     STARTED_PIDS+=("$server")
     if wait_while_running "$server" 100 x_server_answers "$server"; then
-      export DISPLAY=":$(cat "$WORK_DIR/display")" X_SERVER_PID=$server
+      DISPLAY=":$(cat "$WORK_DIR/display")"
+      export DISPLAY X_SERVER_PID=$server
       return 0
     fi
     kill "$server" 2>/dev/null || true

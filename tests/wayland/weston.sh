@@ -12,6 +12,7 @@
 #   weston.sh path/to/prismora
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
+# shellcheck source=../lib/weston.sh
 . "$(dirname "$0")/../lib/weston.sh"
 require_tools weston weston-screenshooter convert
 work=$WORK_DIR
@@ -94,7 +95,9 @@ expect_output_covered "maximised"
 # Between the title bar and the picture lies the menu bar: its entries' captions are dark text
 # on the bar's light grey, right of the window icon.
 top=$(picture_top)
-[ "$top" != none ] && [ "$top" -ge 40 ] || fail "the picture starts at row $top: no room for a menu bar"
+if [ "$top" = none ] || [ "$top" -lt 40 ]; then
+  fail "the picture starts at row $top: no room for a menu bar"
+fi
 darkest=$(convert "$work/shot.png" -crop "360x16+60+$((top - 18))" +repage \
   -format '%[fx:round(255*minima)]' info:)
 [ "$darkest" -lt 100 ] || fail "no menu captions above the picture (darkest value $darkest)"

@@ -38,7 +38,37 @@ struct Shown : CommandsFixture
             text += QStringLiteral("%1/%2 ").arg(timer->isEnabled()).arg(timer->interval());
         return text + QString::number(picture().backColour(), 16);
     }
+
+    // What a command changes: the timers and background, and what it asked of the desktop.
+    QString effects()
+    {
+        return state() + QStringLiteral(" saves %1 colours %2 messages %3 starts %4 urls %5")
+                             .arg(environment->saveRequests.size())
+                             .arg(environment->colourInitials.size())
+                             .arg(environment->messages.size())
+                             .arg(environment->starts.size())
+                             .arg(environment->openedUrls.size());
+    }
+
+    // Paused with a background neither White nor Black sets, so that every entry shows; active,
+    // so that its shortcuts reach it.
+    bool prepare()
+    {
+        animation().stepTimer().setEnabled(false);
+        animation().setBackColour(0x123456);
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
 };
+
+const MenuEntry *entryNamed(const QString &objectName)
+{
+    for (const Menu &menu : menuTable())
+        for (const MenuEntry &entry : menu.entries)
+            if (entry.objectName == objectName)
+                return &entry;
+    return nullptr;
+}
 
 bool isFullScreen(MainWindow &window)
 {
@@ -92,38 +122,51 @@ void TestFullScreen::escapeInTheWindowPauses()
     QVERIFY(shown.window.windowState().testFlag(Qt::WindowMaximized));
 }
 
-// Each shortcut of the menus, pressed full screen, does what it does in the window.
+// Each shortcut of the menus, pressed full screen or in the window, does what its entry's
+// command does when run directly, and that command changes something one can see.
 void TestFullScreen::shortcutsWorkWithTheMenuBarHidden_data()
 {
+    QTest::addColumn<QString>("objectName");
     QTest::addColumn<QKeySequence>("shortcut");
     for (const Menu &menu : menuTable())
         for (const MenuEntry &entry : menu.entries)
             if (!entry.shortcut.isEmpty())
                 QTest::addRow("%s %s", qPrintable(entry.objectName),
                               qPrintable(entry.shortcut.toString()))
-                    << entry.shortcut;
+                    << entry.objectName << entry.shortcut;
 }
 
 void TestFullScreen::shortcutsWorkWithTheMenuBarHidden()
 {
+    QFETCH(QString, objectName);
     QFETCH(QKeySequence, shortcut);
+    const MenuEntry *entry = entryNamed(objectName);
+    QVERIFY(entry);
+
+    QString expected;
+    {
+        Shown direct(false);
+        QVERIFY(direct.started());
+        QVERIFY(direct.prepare());
+        const QString untouched = direct.effects();
+        entry->action(*direct.commands);
+        QVERIFY(QTest::qWaitFor([&] { return !direct.window.startPending(); }));
+        expected = direct.effects();
+        QVERIFY2(expected != untouched, qPrintable(untouched));
+    }
+
     Shown fullScreen(true);
     Shown window(false);
     QVERIFY(fullScreen.started());
     QVERIFY(window.started());
     for (Shown *shown : {&fullScreen, &window}) {
-        // Paused with a background neither White nor Black sets, so that every entry shows.
-        shown->animation().stepTimer().setEnabled(false);
-        shown->animation().setBackColour(0x123456);
-        shown->window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&shown->window));
+        QVERIFY(shown->prepare());
         QTest::keySequence(&shown->window, shortcut);
         QVERIFY(QTest::qWaitFor([&] { return !shown->window.startPending(); }));
     }
     QVERIFY(!fullScreen.window.menuBar()->isVisible());
-    QCOMPARE(fullScreen.state(), window.state());
-    QCOMPARE(fullScreen.environment->colourInitials.size(),
-             window.environment->colourInitials.size());
+    QCOMPARE(fullScreen.effects(), expected);
+    QCOMPARE(window.effects(), expected);
 }
 
 void TestFullScreen::pointerHidesWhileStill()

@@ -18,6 +18,7 @@ if [ -z "${PRISMORA_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null;
   PRISMORA_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
+# shellcheck source=user.sh
 . "$here/user.sh"
 [ -n "${PRISMORA_PRIVATE_BUS:-}" ] || fail "dbus-run-session is not installed"
 for file in /usr/bin/python3 /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do

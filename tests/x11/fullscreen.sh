@@ -9,6 +9,7 @@
 # keeps it full screen, and Escape brings back the maximised window with its menu bar. The
 # toolkit's -name reaches the window's class.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 1280x800
 program_args=(--full-screen --background black --speed 05 -name=rosettes)
@@ -66,12 +67,18 @@ expect_picture still "a letter pauses"
 key Down
 expect_picture moving "Down resumes"
 key F8
-corner ">0.9" || fail "F8 (White) did not whiten the background"
+wait_for 50 corner ">0.9" || fail "F8 (White) did not whiten the background"
 key F9
-corner "<0.1" || fail "F9 (Black) did not blacken the background"
+wait_for 50 corner "<0.1" || fail "F9 (Black) did not blacken the background"
 echo "ok: F8 and F9 set the background"
+# Frozen, the picture changes only when the restart clears it and draws a new figure: that
+# change shows the restart has come, and full screen is checked after it.
+key F2
+expect_picture still "F2 freezes full screen"
+frozen=$(screen_hash)
+screen_changed() { [ "$(screen_hash)" != "$frozen" ]; }
 key F6
-sleep 1
+wait_for 50 screen_changed || fail "F6 (Reset) did not restart the figure"
 expect_full_screen "F6 (Reset) restarts"
 expect_picture moving "the restarted figure grows"
 

@@ -11,8 +11,9 @@
 # that does not exist, an id that is none and no display at all end it with one line, status 2.
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
-[ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import Xlib' 2>/dev/null ||
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null ||
   fail "python3-xlib is not installed; scripts/install-deps.sh installs it"
 start_x 1024x768
 # Job control: background jobs keep the default SIGINT instead of starting with it ignored.
@@ -23,7 +24,7 @@ background=00ff00
 # host (its id) and host_pid. The window goes when the helper is killed.
 make_host() {
   coproc HOST { /usr/bin/python3 "$(dirname "$0")/hostwindow.py" "$1" "$2" "$background"; }
-  host_pid=$HOST_PID
+  host_pid=$!
   STARTED_PIDS+=("$host_pid")
   read -r -t 10 host <&"${HOST[0]}" || fail "the helper made no window"
 }
@@ -148,8 +149,10 @@ for case in "${cases[@]}"; do
   env -u WAYLAND_DISPLAY $environment timeout 10 "$program" $args >"$WORK_DIR/out" 2>"$WORK_DIR/err"
   status=$?
   [ "$status" = 2 ] || fail "prismora $args ($environment): status $status, not 2"
-  [ "$(wc -l <"$WORK_DIR/err")" = "$lines" ] && head -n 1 "$WORK_DIR/err" | grep -qE -- "$pattern" ||
+  if ! { [ "$(wc -l <"$WORK_DIR/err")" = "$lines" ] &&
+    head -n 1 "$WORK_DIR/err" | grep -qE -- "$pattern"; }; then
     fail "prismora $args ($environment): not $lines line(s) starting /$pattern/: $(cat "$WORK_DIR/err")"
+  fi
   [ -s "$WORK_DIR/out" ] && fail "prismora $args: printed on stdout: $(cat "$WORK_DIR/out")"
 done
 echo "ok: missing windows, ids that are none and no display end with status 2 and one clear line"

@@ -7,6 +7,7 @@
 # The keys of the built program in a real X server, pressed as a user would: a key pauses,
 # Down resumes, Left saves, Enter ends the program.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 1280x800
 start_program

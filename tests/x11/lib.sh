@@ -2,11 +2,14 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
+# shellcheck shell=bash
+
 # Shared by the tests that run the built program in a real X server: the server with its window
 # manager (tests/lib/xserver.sh), and the helpers that read the screen. Source it, then call
 # start_x WIDTHxHEIGHT. The tools are part of the test setup (scripts/install-deps.sh installs
 # them): a missing one fails the test.
 
+# shellcheck source=../lib/xserver.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/xserver.sh"
 require_tools Xvfb openbox xdotool wmctrl xdpyinfo xprop xwininfo import convert compare identify
 

@@ -7,6 +7,7 @@
 # The menus of the built program in a real X server, used with the keyboard as a user would:
 # access letters, shortcuts, and saving through the real file dialog.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 1280x800
 start_program
@@ -14,18 +15,24 @@ start_program
 key F2
 expect_picture still "F2 freezes"
 
+# Whether the program shows more windows than $1, or exactly $1.
+windows_more_than() { [ "$(visible_windows)" -gt "$1" ]; }
+windows_exactly() { [ "$(visible_windows)" -eq "$1" ]; }
+# Whether the part of the picture below the menu bar has only channel values in the range $1.
+screen_range_is() { [ "$(screen_range)" = "$1" ]; }
+
 # An access letter opens its menu; the arrows and Enter pick an entry.
 before=$(visible_windows)
 key alt+b
-[ "$(visible_windows)" -gt "$before" ] || fail "Alt+B opened no menu"
+wait_for 50 windows_more_than "$before" || fail "Alt+B opened no menu"
 echo "ok: Alt+B opens the BackGround menu"
 key Down Down Return
-[ "$(visible_windows)" -eq "$before" ] || fail "the menu stayed open"
-[ "$(screen_range)" = "0 0" ] || fail "BackGround > Black left $(screen_range)"
+wait_for 50 windows_exactly "$before" || fail "the menu stayed open"
+wait_for 50 screen_range_is "0 0" || fail "BackGround > Black left $(screen_range)"
 echo "ok: BackGround > Black"
 
 key F8
-[ "$(screen_range)" = "255 255" ] || fail "F8 left $(screen_range)"
+wait_for 50 screen_range_is "255 255" || fail "F8 left $(screen_range)"
 echo "ok: F8 makes the background white"
 key F1
 expect_picture moving "F1 resumes"

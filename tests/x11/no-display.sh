@@ -8,6 +8,7 @@
 # with a failure status: no abort, no core dump.
 set -uo pipefail
 program=$1
+# shellcheck source=../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 err=$WORK_DIR/err
 

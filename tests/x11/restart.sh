@@ -9,6 +9,7 @@
 # is drawn on the maximised window: on a black background its white spokes all leave the centre
 # of the maximised picture and are 0.45 times its width or height long.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 1280x800
 start_program

@@ -8,6 +8,7 @@
 # proposed name, the naming rule, the question before replacing a file, a name that is too long,
 # a save that fails, and after each the keyboard back in the main window without a click.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 start_x 1280x800
 start_program
@@ -89,8 +90,9 @@ key Return
 wait_for_windows 30 "^Save Picture\$" 1 exactly || fail "the message about the pipe stayed open"
 key Escape
 expect_no_save_dialog Escape
-[ -p "$WORK_DIR/mypipe" ] && ! ls "$WORK_DIR"/mypipe.* >/dev/null 2>&1 ||
+if ! { [ -p "$WORK_DIR/mypipe" ] && ! ls "$WORK_DIR"/mypipe.* >/dev/null 2>&1; }; then
   fail "a file was made beside the pipe: $(ls "$WORK_DIR")"
+fi
 kill -0 "$program_pid" || fail "the program ended at a pipe's name"
 echo "ok: a pipe named without extension is refused in the dialog, and nothing is made beside it"
 expect_focus_back "the message about a pipe"

@@ -10,6 +10,7 @@
 # window never asks. Once with the screensaver service, once with the desktop portal (which is
 # then asked rather than the screensaver service), and once with neither, where nothing fails.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 here=$(dirname "$0")
 command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (dbus)"

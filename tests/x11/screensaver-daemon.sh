@@ -15,6 +15,7 @@
 #   screensaver-daemon.sh path/to/prismora
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 require_tools xscreensaver xscreensaver-command
 start_x 800x600
@@ -46,13 +47,16 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 # The daemon, with /dev holding only the devices a desktop session uses.
-private_dev='
+private_dev=$(
+  cat <<'EOF'
   mount -t tmpfs -o mode=755 none /dev || exit 1
   for device in null zero full random urandom tty; do
     touch "/dev/$device" && mount --bind "$DEVICES/$device" "/dev/$device" || exit 1
   done
   mkdir -m 1777 /dev/shm && mount -t tmpfs -o mode=1777 none /dev/shm || exit 1
-  exec "$@"'
+  exec "$@"
+EOF
+)
 if [ "$(id -u)" = 0 ]; then
   # The real devices stay reachable for the bind mounts under a name of their own.
   mkdir "$WORK_DIR/devices"

@@ -12,6 +12,7 @@
 #   screensaver-settings.sh path/to/prismora path/to/prismora.xml
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora path/to/prismora.xml} description=${2:?}
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null ||
   fail "python3-xlib is not installed; scripts/install-deps.sh installs it"

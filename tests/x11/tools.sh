@@ -9,6 +9,7 @@
 # program of its name that is not executable and says so in a message, Website opens the manual through the desktop's
 # opener and then finds the opener gone. The program neither crashes nor waits for a tool.
 set -uo pipefail
+# shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
 
 tools="$WORK_DIR/tools; touch $WORK_DIR/pwned \$(touch $WORK_DIR/pwned)"

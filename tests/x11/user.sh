@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
+# shellcheck shell=bash
+
 # Shared by the X-server tests of the menus and keys: the program under test started in a sandbox
 # home on the display of lib.sh, keys pressed as a user would, screenshots and their checks.
 # Source it with the program as $1 and its window's caption as $2 (the build's, which CMake
@@ -9,6 +11,7 @@
 
 program=${1:?usage: $0 path/to/prismora CAPTION} caption=${2:?usage: $0 path/to/prismora CAPTION}
 
+# shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # A failure shows what the program printed.

@@ -10,12 +10,13 @@
 #   window.sh path/to/prismora CAPTION
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora CAPTION} caption=${2:?usage: $0 path/to/prismora CAPTION}
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 start_x 1280x800
 
 "$program" 2>"$WORK_DIR/program.log" &
 pid=$!
-STARTED_PIDS+=($pid)
+STARTED_PIDS+=("$pid")
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1)
 [ -n "$wid" ] || fail "no window titled '$caption'"
 

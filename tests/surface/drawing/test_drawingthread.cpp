@@ -14,9 +14,11 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -77,6 +79,83 @@ private:
     int m_lines = 0;
 };
 
+// A gate that holds whoever passes it until it is opened; once open, it stays open.
+class Gate
+{
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    // Waits up to `timeout` for something to come to the gate; returns whether it came.
+    bool waitUntilHeld(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [this] { return m_held; });
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Opens the gate after `delay`, unless it was opened before.
+    void openAfter(std::chrono::milliseconds delay)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, delay, [this] { return m_open; });
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_open = false;
+};
+
+// The program's rasteriser behind a gate: every batch waits at its start until the gate opens.
+class GatedRaster : public Surface
+{
+public:
+    GatedRaster(Picture &picture, Gate &gate) : m_raster(picture), m_gate(gate) {}
+
+    double scaleWidth() const override { return m_raster.scaleWidth(); }
+    double scaleHeight() const override { return m_raster.scaleHeight(); }
+    void clear() override
+    {
+        m_gate.pass();
+        m_raster.clear();
+    }
+    void setDrawStyle(DrawStyle style) override { m_raster.setDrawStyle(style); }
+    void setFillStyle(FillStyle style) override { m_raster.setFillStyle(style); }
+    void setFillColour(Colour colour) override { m_raster.setFillColour(colour); }
+    void line(double x1, double y1, double x2, double y2, Colour colour) override
+    {
+        m_gate.pass();
+        m_raster.line(x1, y1, x2, y2, colour);
+    }
+    void circle(double x, double y, double radius, Colour colour) override
+    {
+        m_gate.pass();
+        m_raster.circle(x, y, radius, colour);
+    }
+    void beginBatch() override
+    {
+        m_gate.pass();
+        m_raster.beginBatch();
+    }
+    void endBatch() override { m_raster.endBatch(); }
+
+private:
+    RasterSurface m_raster;
+    Gate &m_gate;
+};
+
 // Hands over `count` batches of one line each.
 void submitLines(DrawingThread &drawing, int count)
 {
@@ -86,12 +165,12 @@ void submitLines(DrawingThread &drawing, int count)
     }
 }
 
-std::unique_ptr<MainWindow> scriptedWindow(MainWindow::Drawing drawing)
+std::unique_ptr<MainWindow> scriptedWindow(MainWindow::Drawing drawing,
+                                           const MainWindow::SurfaceFactory &makeSurface = {})
 {
     // The same seed and a clock that stands still: both windows draw the same batches.
     auto random = std::make_unique<ClockRandom>(20261213, [] { return std::uint64_t(0); });
-    return std::make_unique<MainWindow>(std::move(random), nullptr, MainWindow::SurfaceFactory{},
-                                        drawing);
+    return std::make_unique<MainWindow>(std::move(random), nullptr, makeSurface, drawing);
 }
 
 // A window with its menus, whose dialogs answer from a script.
@@ -100,7 +179,9 @@ struct MenuWindow
     std::unique_ptr<MainWindow> window;
     ScriptedEnvironment *environment = nullptr;
 
-    explicit MenuWindow(MainWindow::Drawing drawing) : window(scriptedWindow(drawing))
+    explicit MenuWindow(MainWindow::Drawing drawing,
+                        const MainWindow::SurfaceFactory &makeSurface = {})
+        : window(scriptedWindow(drawing, makeSurface))
     {
         auto scripted = std::make_unique<ScriptedEnvironment>();
         environment = scripted.get();
@@ -186,6 +267,7 @@ class TestDrawingThread : public QObject
 private slots:
     void drawsEveryBatchInOrder();
     void backlogIsBounded();
+    void backgroundWaitsForTheBatchHeld();
     void animatingWindowMatchesTheWindowThread();
     void scriptMatchesTheWindowThread_data();
     void scriptMatchesTheWindowThread();
@@ -246,6 +328,42 @@ void TestDrawingThread::backlogIsBounded()
     drawing.finish();
     QCOMPARE(gated.lines(), 5);
     QVERIFY(!drawing.busy());
+}
+
+void TestDrawingThread::backgroundWaitsForTheBatchHeld()
+{
+    // A batch held at the gate on the drawing thread while BackGround > Color sets a colour:
+    // the colour waits for the batch and erases it, as on the window's thread. The gate opens
+    // only once the colour is set, or after a while if setting it waits, so a colour that does
+    // not wait always lands before the batch.
+    Gate gate;
+    MenuWindow threaded(MainWindow::Drawing::OwnThread, [&gate](Picture &picture) {
+        return std::make_unique<GatedRaster>(picture, gate);
+    });
+    const auto openAtLast = qScopeGuard([&gate] { gate.open(); });
+    MenuWindow direct(MainWindow::Drawing::WindowThread);
+    for (MenuWindow *menus : {&threaded, &direct})
+        for (const QString &step : {QStringLiteral("R 320x240"), QStringLiteral("N")})
+            runStep(*menus, step);
+
+    runStep(direct, QStringLiteral("B 1"));
+    const QImage batch = runStep(direct, QStringLiteral("S"));
+    runStep(direct, QStringLiteral("C 123456"));
+    const QImage coloured = runStep(direct, QStringLiteral("S"));
+    QVERIFY(batch != coloured); // the batch drew what the colour erases
+
+    runStep(threaded, QStringLiteral("B 1"));
+    // Without the event loop: a frame would wait for the batch held, and so for the gate.
+    QVERIFY(gate.waitUntilHeld(std::chrono::seconds(30)));
+    {
+        std::thread opener([&gate] { gate.openAfter(std::chrono::milliseconds(1000)); });
+        const auto joined = qScopeGuard([&] {
+            gate.open();
+            opener.join();
+        });
+        runStep(threaded, QStringLiteral("C 123456"));
+    }
+    QCOMPARE(runStep(threaded, QStringLiteral("S")), coloured);
 }
 
 void TestDrawingThread::scriptMatchesTheWindowThread_data()

@@ -220,19 +220,21 @@ void MenuCommandsTest::restartEntryWaitsOnePeriodThenRestarts()
 
 void MenuCommandsTest::background_data()
 {
+    QTest::addColumn<QString>("entry"); // the menu entry's object name
     QTest::addColumn<Colour>("backBefore");
     QTest::addColumn<Colour>("backAfter");
     // Every entry erases the picture, even when the colour does not change.
-    QTest::newRow("o6") << Colour(0x0000ff) << White;
-    QTest::newRow("cl4") << Black << White;
-    QTest::newRow("cl1") << White << White;
-    QTest::newRow("cl1") << Black << White;
-    QTest::newRow("cl2") << White << Black;
-    QTest::newRow("cl2") << Black << Black;
+    QTest::newRow("o6 on red") << "o6" << Colour(0x0000ff) << White;
+    QTest::newRow("cl4 on black") << "cl4" << Black << White;
+    QTest::newRow("cl1 on white") << "cl1" << White << White;
+    QTest::newRow("cl1 on black") << "cl1" << Black << White;
+    QTest::newRow("cl2 on white") << "cl2" << White << Black;
+    QTest::newRow("cl2 on black") << "cl2" << Black << Black;
 }
 
 void MenuCommandsTest::background()
 {
+    QFETCH(QString, entry);
     QFETCH(Colour, backBefore);
     QFETCH(Colour, backAfter);
     CommandsFixture fixture;
@@ -241,7 +243,9 @@ void MenuCommandsTest::background()
     fixture.setRunning();
     QVERIFY(!isFilledWith(fixture.picture().snapshot(), backBefore)); // the batch left marks
 
-    fixture.action(QTest::currentDataTag())->trigger();
+    QAction *action = fixture.action(entry);
+    QVERIFY(action);
+    action->trigger();
 
     QCOMPARE(fixture.picture().backColour(), backAfter);
     QVERIFY(isFilledWith(fixture.picture().snapshot(), backAfter));

@@ -113,7 +113,7 @@ public:
             qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
             m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             m_made =
-                m_socket >= 0 &&
+                name.size() < qsizetype(sizeof address.sun_path) && m_socket >= 0 &&
                 ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
                 ::listen(m_socket, 1) == 0;
         } else {
@@ -285,7 +285,7 @@ void SaveFaultsTest::targetsThatAreNotFiles()
     const QString path = folder.filePath(chosen);
     SpecialFile target(kind, path);
     if (!target.made())
-        QSKIP(qPrintable("no " + kind + " could be made at " + path));
+        QFAIL(qPrintable("no " + kind + " could be made at " + path));
     const DiskState before = DiskState::of(folder.path());
 
     CommandsFixture fixture;
