@@ -96,13 +96,17 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
 void MainWindow::keepScreenAwakeWhileWatched()
 {
     m_awake = new ScreenAwake(this);
+    // Off screen (another virtual desktop unmaps the window) nobody watches.
+    auto *exposure = new ExposureWatch(*this);
     m_awakeCheck.setSingleShot(true);
     m_awakeCheck.setInterval(AwakeCheckMs);
-    const auto check = [this] {
-        m_awake->setWanted(showsFullScreen() && m_animation->stepTimer().isEnabled());
+    const auto check = [this, exposure] {
+        m_awake->setWanted(showsFullScreen() && exposure->isExposed() &&
+                           m_animation->stepTimer().isEnabled());
     };
     connect(&m_awakeCheck, &QTimer::timeout, this, check);
     connect(this, &MainWindow::fullScreenShownChanged, this, check);
+    connect(exposure, &ExposureWatch::exposureChanged, this, check);
     connect(&m_animation->stepTimer(), &IntervalTimer::enabledChanged, this, [this] {
         if (!m_awakeCheck.isActive())
             m_awakeCheck.start();
