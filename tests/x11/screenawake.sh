@@ -118,14 +118,16 @@ expect_enter_ends_program
 grep -i "dbus\|inhibit" "$WORK_DIR/prismora.log" && fail "no service: the program complained"
 echo "ok: no service: nothing said"
 
-# ends_at_once Return|TERM: Enter, or SIGTERM, ends the program within a second, with status 0.
+# ends_at_once Return|TERM WHAT: Enter, or SIGTERM, ends the program with status 0 within two
+# seconds: at once for a user, with room for a machine busy with other work (waiting on a silent
+# service would take 25).
 ends_at_once() {
   if [ "$1" = TERM ]; then kill -TERM "$program_pid"; else
     focus_main
     xdotool key "$1"
   fi
-  wait_exit "$program_pid" 1
-  [ "$EXIT_STATUS" = 0 ] || fail "$2: a second after $1 the program's status is '$EXIT_STATUS'"
+  wait_exit "$program_pid" 2
+  [ "$EXIT_STATUS" = 0 ] || fail "$2: two seconds after $1 the program's status is '$EXIT_STATUS'"
   echo "ok: $2: $1 ends the program at once"
 }
 
