@@ -274,7 +274,7 @@ Turn measureScreensaver(const Options &options)
 #ifdef PRISMORA_BENCH_SCREENSAVER
     QString error;
     AnimatedPicture engine(sameBatches());
-    const auto view = HostedView::open(0, engine, &error);
+    const auto view = HostedView::open(QString(), 0, engine, &error);
     if (!view) {
         std::fprintf(stderr, "screensaver mode: %s\n", qPrintable(error));
         return turn;

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "commandline.h"
+#include "endsignals.h"
 #include "prismoraconfig.h"
 #include "screensavermode.h"
 #include "windowmode.h"
@@ -13,6 +14,7 @@
 // or in a window of another program (the screensaver mode).
 int main(int argc, char *argv[])
 {
+    prismora::EndSignals::catchFromNow();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -12,10 +12,10 @@
 
 namespace prismora {
 
-std::unique_ptr<HostedView> HostedView::open(quint32 window, AnimatedPicture &engine,
-                                             QString *error)
+std::unique_ptr<HostedView> HostedView::open(const QString &displayName, quint32 window,
+                                             AnimatedPicture &engine, QString *error)
 {
-    std::unique_ptr<XDisplay> display = XDisplay::open(window, error);
+    std::unique_ptr<XDisplay> display = XDisplay::open(displayName, window, error);
     if (!display)
         return nullptr;
     std::unique_ptr<HostedView> view(new HostedView(std::move(display), engine));
@@ -46,7 +46,7 @@ void HostedView::syncPicture()
 {
     Picture &picture = m_engine.picture();
     picture.setPixelsPerTwip(Picture::DefaultPixelsPerTwip);
-    picture.resize(m_size.expandedTo(QSize(1, 1)));
+    picture.fitTo(m_size);
     m_exposed = QRect(QPoint(), m_size);
     scheduleFrame();
 }

@@ -29,12 +29,13 @@ class HostedView : public QObject
 {
     Q_OBJECT
 public:
-    // Connects to the display of $DISPLAY and takes `window`, or the root window of the
-    // default screen when `window` is 0. On failure (no display, no such window, a window whose
-    // pixels are not 32-bit true colour) returns null and puts one line in `error`. The picture
-    // takes the window's size at once, and every change of it shows at the next frame.
-    static std::unique_ptr<HostedView> open(quint32 window, AnimatedPicture &engine,
-                                            QString *error);
+    // Connects to the X11 display `displayName` (empty: $DISPLAY) and takes `window`, or the
+    // root window of the display's screen when `window` is 0. On failure (no display, no such
+    // window, a window whose pixels are in no true colour layout it can write) returns null and
+    // puts one line in `error`. The picture takes the window's size at once, and every change of
+    // it shows at the next frame.
+    static std::unique_ptr<HostedView> open(const QString &displayName, quint32 window,
+                                            AnimatedPicture &engine, QString *error);
     ~HostedView() override;
 
     // The window's size in pixels, as last reported by the server.

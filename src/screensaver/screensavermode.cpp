@@ -39,6 +39,14 @@ std::optional<quint32> chosenWindow(const HostedWindowChoice &choice, QString *e
     return id;
 }
 
+// The display the toolkit's -display option names, as the window mode takes it; empty for
+// $DISPLAY.
+QString chosenDisplay(const QStringList &toolkitArguments)
+{
+    const qsizetype at = toolkitArguments.indexOf(QStringLiteral("-display"));
+    return at > 0 ? toolkitArguments.value(at + 1) : QString();
+}
+
 } // namespace
 
 int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &options,
@@ -57,10 +65,15 @@ int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &opt
         return cannotStart(error);
     prepareProcess();
     AnimatedPicture engine(std::make_unique<ClockRandom>(ClockRandom::fromEntropy()));
-    const std::unique_ptr<HostedView> view = HostedView::open(*window, engine, &error);
+    const std::unique_ptr<HostedView> view =
+        HostedView::open(chosenDisplay(toolkitArguments), *window, engine, &error);
     if (!view)
         return cannotStart(error);
     QObject::connect(view.get(), &HostedView::windowGone, &app, &QCoreApplication::quit);
+    // A window of a new size (a settings preview resized, a screen added) gets a new figure
+    // about its new centre.
+    QObject::connect(view.get(), &HostedView::resized, &engine.animation(),
+                     &Animation::RestartFigures);
 
     applyStartOptions(engine.animation(), options);
     engine.start();

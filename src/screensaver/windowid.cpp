@@ -4,17 +4,25 @@
 
 #include "windowid.h"
 
+#include <algorithm>
+
 namespace prismora {
 
 std::optional<quint32> parseWindowId(const QString &text)
 {
+    // Only ASCII digits, checked here: the number conversion also takes spaces, signs and a
+    // second prefix.
     const bool isHex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const QString digits = isHex ? text.mid(2) : text;
+    const auto isDigit = [isHex](QChar c) {
+        return (c >= u'0' && c <= u'9') ||
+               (isHex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+    };
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return std::nullopt;
     bool ok = false;
-    const qulonglong id = isHex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
-    // toULongLong takes a sign and spaces around the digits; an id has neither.
-    const bool plain = !text.isEmpty() && text.trimmed() == text &&
-                       !text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char('-'));
-    if (!ok || !plain || id == 0 || id > 0xffffffffULL)
+    const qulonglong id = digits.toULongLong(&ok, isHex ? 16 : 10);
+    if (!ok || id == 0 || id > 0xffffffffULL)
         return std::nullopt;
     return quint32(id);
 }

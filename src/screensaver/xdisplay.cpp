@@ -5,6 +5,7 @@
 #include "xdisplay.h"
 
 #include <QSysInfo>
+#include <QtEndian>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -55,25 +56,61 @@ const xcb_visualtype_t *findVisual(const xcb_setup_t *setup, xcb_window_t root,
     return nullptr;
 }
 
-int bitsPerPixel(const xcb_setup_t *setup, quint8 depth)
+const xcb_format_t *pixmapFormat(const xcb_setup_t *setup, quint8 depth)
 {
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
          xcb_format_next(&formats)) {
         if (formats.data->depth == depth)
-            return formats.data->bits_per_pixel;
+            return formats.data;
     }
-    return 0;
+    return nullptr;
+}
+
+// The true colour layouts put() writes: bits a pixel and the channels' masks, and the QImage
+// format whose pixels hold the same value in the host's byte order (24 bits a pixel: in the
+// order of the bytes, least significant first).
+struct PixelLayout
+{
+    int bitsPerPixel;
+    quint32 red, green, blue;
+    QImage::Format format;
+};
+constexpr PixelLayout PixelLayouts[] = {
+    {32, 0xff0000, 0xff00, 0xff, QImage::Format_RGB32},
+    {32, 0x3ff00000, 0xffc00, 0x3ff, QImage::Format_RGB30},
+    {32, 0x3ff, 0xffc00, 0x3ff00000, QImage::Format_BGR30},
+    {24, 0xff0000, 0xff00, 0xff, QImage::Format_BGR888},
+    {16, 0xf800, 0x7e0, 0x1f, QImage::Format_RGB16},
+    {16, 0x7c00, 0x3e0, 0x1f, QImage::Format_RGB555},
+};
+
+// Bytes of a row of `width` pixels of `bits` each, padded to 32 bits as the server lays out
+// images.
+qsizetype paddedRowBytes(int width, int bits)
+{
+    return (qsizetype(width) * bits + 31) / 32 * 4;
+}
+
+// Turns round the bytes of each of `count` pixels of `bytes` bytes (2 or 4).
+void swapPixelBytes(uchar *pixels, int count, int bytes)
+{
+    for (int i = 0; i < count; ++i, pixels += bytes) {
+        if (bytes == 2)
+            qToUnaligned(qbswap(qFromUnaligned<quint16>(pixels)), pixels);
+        else
+            qToUnaligned(qbswap(qFromUnaligned<quint32>(pixels)), pixels);
+    }
 }
 
 } // namespace
 
-std::unique_ptr<XDisplay> XDisplay::open(quint32 window, QString *error)
+std::unique_ptr<XDisplay> XDisplay::open(const QString &displayName, quint32 window, QString *error)
 {
     std::unique_ptr<XDisplay> display(new XDisplay);
     int screen = 0;
-    display->m_connection = xcb_connect(nullptr, &screen);
+    const QByteArray name = displayName.isEmpty() ? qgetenv("DISPLAY") : displayName.toLocal8Bit();
+    display->m_connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
     if (xcb_connection_has_error(display->m_connection)) {
-        const QByteArray name = qgetenv("DISPLAY");
         *error = name.isEmpty() ? QStringLiteral("no X11 display to draw on (DISPLAY is not set)")
                                 : QStringLiteral("cannot connect to the X11 display '%1'")
                                       .arg(QString::fromLocal8Bit(name));
@@ -130,19 +167,27 @@ bool XDisplay::checkVisual(quint32 root, quint32 visual, quint8 depth, QString *
 {
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
     const xcb_visualtype_t *type = findVisual(setup, root, visual, &m_depth);
-    // QImage::Format_RGB32 holds 0xffRRGGBB in a native 32-bit word.
-    const int hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST
-                                                                        : XCB_IMAGE_ORDER_MSB_FIRST;
-    const bool fits = type && m_depth == depth &&
-                      (type->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                       type->_class == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
-                      type->red_mask == 0xff0000 && type->green_mask == 0xff00 &&
-                      type->blue_mask == 0xff && bitsPerPixel(setup, depth) == 32 &&
-                      setup->image_byte_order == hostOrder;
-    if (!fits)
-        *error =
-            QStringLiteral("the window's pixels are not 24-bit true colour (depth %1)").arg(depth);
-    return fits;
+    const xcb_format_t *pixmap = pixmapFormat(setup, depth);
+    const bool trueColour = type && m_depth == depth && pixmap && pixmap->scanline_pad == 32 &&
+                            (type->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                             type->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
+    const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    for (const PixelLayout &layout : PixelLayouts) {
+        if (!trueColour || layout.bitsPerPixel != pixmap->bits_per_pixel ||
+            layout.red != type->red_mask || layout.green != type->green_mask ||
+            layout.blue != type->blue_mask)
+            continue;
+        m_format = layout.format;
+        if (layout.bitsPerPixel == 24)
+            m_format = msbFirst ? QImage::Format_RGB888 : QImage::Format_BGR888;
+        else
+            m_swapBytes = msbFirst != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+        return true;
+    }
+    *error = QStringLiteral("the window's pixels are in no true colour format prismora draws "
+                            "(depth %1)")
+                 .arg(depth);
+    return false;
 }
 
 int XDisplay::fileDescriptor() const
@@ -200,17 +245,17 @@ QImage &XDisplay::buffer()
 
 void XDisplay::put(const QRegion &region)
 {
+    waitForServer();
     const QRect inside(QPoint(), m_buffer.size());
-    for (const QRect &area : region) {
-        const QRect rect = area & inside;
-        if (rect.isEmpty())
-            continue;
+    const QRegion shown = region & inside;
+    const QImage &pixels = pixelsToPut(shown);
+    for (const QRect &rect : shown) {
         if (!m_shared) {
-            putWithoutSharing(rect);
+            putWithoutSharing(pixels, rect);
             continue;
         }
-        xcb_shm_put_image(m_connection, m_window, m_gc, uint16_t(m_buffer.width()),
-                          uint16_t(m_buffer.height()), uint16_t(rect.x()), uint16_t(rect.y()),
+        xcb_shm_put_image(m_connection, m_window, m_gc, uint16_t(pixels.width()),
+                          uint16_t(pixels.height()), uint16_t(rect.x()), uint16_t(rect.y()),
                           uint16_t(rect.width()), uint16_t(rect.height()), int16_t(rect.x()),
                           int16_t(rect.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
     }
@@ -219,17 +264,41 @@ void XDisplay::put(const QRegion &region)
     xcb_flush(m_connection);
 }
 
-void XDisplay::putWithoutSharing(const QRect &rect)
+const QImage &XDisplay::pixelsToPut(const QRegion &region)
 {
-    const std::size_t rowBytes = std::size_t(rect.width()) * 4;
-    const int rowsPerRequest = int(std::max<std::size_t>(1, MaxSentBytes / rowBytes));
+    if (m_pixels.isNull())
+        return m_buffer;
+    const int bytesPerPixel = m_pixels.depth() / 8;
+    for (const QRect &rect : region) {
+        // The rectangle of the buffer in place, converted into a picture of its own.
+        const QImage part =
+            QImage(m_buffer.constScanLine(rect.y()) + qsizetype(rect.x()) * 4, rect.width(),
+                   rect.height(), m_buffer.bytesPerLine(), QImage::Format_RGB32)
+                .convertToFormat(m_format);
+        const std::size_t rowBytes = std::size_t(rect.width()) * std::size_t(bytesPerPixel);
+        for (int row = 0; row < rect.height(); ++row) {
+            uchar *target = m_pixels.scanLine(rect.y() + row) + rect.x() * bytesPerPixel;
+            std::memcpy(target, part.constScanLine(row), rowBytes);
+            if (m_swapBytes)
+                swapPixelBytes(target, rect.width(), bytesPerPixel);
+        }
+    }
+    return m_pixels;
+}
+
+void XDisplay::putWithoutSharing(const QImage &pixels, const QRect &rect)
+{
+    const int bytesPerPixel = pixels.depth() / 8;
+    const std::size_t rowBytes = std::size_t(rect.width()) * std::size_t(bytesPerPixel);
+    const std::size_t paddedBytes = std::size_t(paddedRowBytes(rect.width(), pixels.depth()));
+    const int rowsPerRequest = int(std::max<std::size_t>(1, MaxSentBytes / paddedBytes));
     std::vector<unsigned char> rows;
     for (int top = rect.top(); top <= rect.bottom(); top += rowsPerRequest) {
         const int count = std::min(rowsPerRequest, rect.bottom() + 1 - top);
-        rows.resize(rowBytes * std::size_t(count));
+        rows.assign(paddedBytes * std::size_t(count), 0);
         for (int row = 0; row < count; ++row)
-            std::memcpy(rows.data() + rowBytes * std::size_t(row),
-                        m_buffer.constScanLine(top + row) + rect.x() * 4, rowBytes);
+            std::memcpy(rows.data() + paddedBytes * std::size_t(row),
+                        pixels.constScanLine(top + row) + rect.x() * bytesPerPixel, rowBytes);
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc,
                       uint16_t(rect.width()), uint16_t(count), int16_t(rect.x()), int16_t(top), 0,
                       m_depth, uint32_t(rows.size()), rows.data());
@@ -241,7 +310,13 @@ void XDisplay::putWithoutSharing(const QRect &rect)
 void XDisplay::makeBuffer()
 {
     const QSize size = m_size.expandedTo(QSize(1, 1));
-    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    // The server reads the buffer itself where it holds the window's format, else the pixels
+    // converted from it.
+    const bool converts = m_format != QImage::Format_RGB32 || m_swapBytes;
+    // QImage's RGB555 counts 15 bits a pixel; its pixels take 16, as the server's do.
+    const int bits = QImage(1, 1, m_format).depth();
+    const qsizetype stride = paddedRowBytes(size.width(), bits);
+    const std::size_t bytes = std::size_t(stride) * std::size_t(size.height());
     const int id = m_canShare ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
     void *memory = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void *>(-1);
     if (memory != reinterpret_cast<void *>(-1)) {
@@ -251,8 +326,9 @@ void XDisplay::makeBuffer()
         shmctl(id, IPC_RMID, nullptr);
         if (!failed) {
             m_shared = static_cast<unsigned char *>(memory);
-            m_buffer = QImage(m_shared, size.width(), size.height(), size.width() * 4,
-                              QImage::Format_RGB32);
+            const QImage shared(m_shared, size.width(), size.height(), stride, m_format);
+            m_buffer = converts ? QImage(size, QImage::Format_RGB32) : shared;
+            m_pixels = converts ? shared : QImage();
             return;
         }
         shmdt(memory);
@@ -262,12 +338,14 @@ void XDisplay::makeBuffer()
     // A display elsewhere on the network, or no shared memory to be had: the pixels are sent.
     m_canShare = false;
     m_buffer = QImage(size, QImage::Format_RGB32);
+    m_pixels = converts ? QImage(size, m_format) : QImage();
 }
 
 void XDisplay::dropBuffer()
 {
     waitForServer();
     m_buffer = QImage();
+    m_pixels = QImage();
     if (!m_shared)
         return;
     xcb_shm_detach(m_connection, m_segment);

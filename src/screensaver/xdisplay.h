@@ -23,11 +23,14 @@ namespace prismora {
 class XDisplay
 {
 public:
-    // Connects to $DISPLAY and takes `window` (0: the default screen's root window), asking to
+    // Connects to the X11 display `displayName` (empty: $DISPLAY) and takes `window` (0: the
+    // root window of the display's screen), asking to
     // hear of its resizes, its destruction and its uncovered areas. Returns null with one line
-    // in `error` when there is no display, no such window, or the window does not hold 32-bit
-    // true colour pixels in the order of a QImage::Format_RGB32.
-    static std::unique_ptr<XDisplay> open(quint32 window, QString *error);
+    // in `error` when there is no display, no such window, or the window's pixels are not true
+    // colour in a layout put() can write: 15 or 16 bits (5-6-5 or 5-5-5), 24 bits (8 a channel,
+    // in 24 or 32 bits a pixel) or 30 bits (10 a channel, either order), in either byte order.
+    static std::unique_ptr<XDisplay> open(const QString &displayName, quint32 window,
+                                          QString *error);
     ~XDisplay();
     XDisplay(const XDisplay &) = delete;
     XDisplay &operator=(const XDisplay &) = delete;
@@ -46,10 +49,12 @@ public:
     };
     Events takeEvents();
 
-    // The image whose pixels put() shows, of the window's size. Waits, if need be, until the
-    // server has read what the last put() showed, so that it can be written again.
+    // The image whose pixels put() shows, of the window's size, in QImage::Format_RGB32. Waits,
+    // if need be, until the server has read what the last put() showed, so that it can be
+    // written again.
     QImage &buffer();
-    // Shows `region` of buffer() at the same place in the window.
+    // Shows `region` of buffer() at the same place in the window, converted into the window's
+    // pixel format where that is not buffer()'s own.
     void put(const QRegion &region);
 
 private:
@@ -59,7 +64,9 @@ private:
     void makeBuffer();
     void dropBuffer();
     void waitForServer();
-    void putWithoutSharing(const QRect &rect);
+    // Writes `region` of m_buffer into m_pixels in the window's format; returns what put() sends.
+    const QImage &pixelsToPut(const QRegion &region);
+    void putWithoutSharing(const QImage &pixels, const QRect &rect);
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_window = 0;
@@ -67,10 +74,16 @@ private:
     quint8 m_depth = 0;
     QSize m_size;
     bool m_canShare = false;
-    // The shared segment, when the buffer lies in one.
+    // The window's pixel format as a QImage format, and whether each pixel's bytes are to be
+    // turned round for the server's byte order.
+    QImage::Format m_format = QImage::Format_RGB32;
+    bool m_swapBytes = false;
+    // The shared segment, when the pixels put lie in one.
     quint32 m_segment = 0;
     unsigned char *m_shared = nullptr;
     QImage m_buffer;
+    // The pixels in the window's format, where that is not m_buffer's; else null.
+    QImage m_pixels;
     // A round trip asked for after a put: its answer says the server has read the buffer.
     std::optional<unsigned int> m_afterPut;
     bool m_gone = false;

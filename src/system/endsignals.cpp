@@ -35,15 +35,15 @@ extern "C" void onEndingSignal(int signalNumber)
 
 } // namespace
 
-EndSignals::EndSignals(QObject *parent) : QObject(parent)
+void EndSignals::catchFromNow()
 {
+    if (g_pipe[0] >= 0)
+        return;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
         qWarning("prismora: ending signals are not handled: no pipe for them");
         return;
     }
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &EndSignals::readSignals);
-
     struct sigaction action = {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
@@ -55,6 +55,16 @@ EndSignals::EndSignals(QObject *parent) : QObject(parent)
         if (g_previous[i].sa_handler != SIG_IGN)
             sigaction(EndingSignals[i], &action, nullptr);
     }
+}
+
+EndSignals::EndSignals(QObject *parent) : QObject(parent)
+{
+    catchFromNow();
+    if (g_pipe[0] < 0)
+        return;
+    // A signal caught before now waits in the pipe and is read as soon as the event loop runs.
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &EndSignals::readSignals);
 }
 
 EndSignals::~EndSignals()

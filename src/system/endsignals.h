@@ -22,6 +22,12 @@ public:
     explicit EndSignals(QObject *parent = nullptr);
     ~EndSignals() override;
 
+    // Catches the signals from now on, before any application object exists: one that comes
+    // meanwhile ends the program as soon as an EndSignals and the event loop run. Called
+    // first thing at start, so that a signal that comes at once ends the program as a later
+    // one does (status 0). The EndSignals made later takes the signals over.
+    static void catchFromNow();
+
 signals:
     void endRequested(int signalNumber);
 

@@ -54,6 +54,8 @@ private slots:
     void setsTheTimers_data();
     void setsTheTimers();
     void setsTheBackgroundColour();
+    void readsWindowIds_data();
+    void readsWindowIds();
 };
 
 void TestStartOptions::readsOptionsAndToolkitForms_data()
@@ -180,6 +182,42 @@ void TestStartOptions::setsTheBackgroundColour()
         QCOMPARE(toRgb(engine->picture().backColour()), QColor::fromString(colour).rgb());
         QCOMPARE(timers(engine->animation()), QStringLiteral("1/1 1/30000 1/0 "));
     }
+}
+
+// A window id is decimal digits, or 0x and hex digits, and nothing else; 0 and ids beyond 32
+// bits name no window.
+void TestStartOptions::readsWindowIds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("id"); // -1: refused
+    QTest::newRow("decimal") << "4194305" << qint64(4194305);
+    QTest::newRow("hex") << "0x1a" << qint64(0x1a);
+    QTest::newRow("hex in capitals") << "0X1FFFFF0" << qint64(0x1fffff0);
+    QTest::newRow("highest") << "0xffffffff" << qint64(0xffffffff);
+    QTest::newRow("leading zeros") << "0x0001a" << qint64(0x1a);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("zero") << "0" << qint64(-1);
+    QTest::newRow("beyond 32 bits") << "0x100000000" << qint64(-1);
+    QTest::newRow("prefix alone") << "0x" << qint64(-1);
+    QTest::newRow("space after the prefix") << "0x 1a" << qint64(-1);
+    QTest::newRow("space inside") << "41 94" << qint64(-1);
+    QTest::newRow("space before") << " 26" << qint64(-1);
+    QTest::newRow("tab after") << "26\t" << qint64(-1);
+    QTest::newRow("sign") << "+26" << qint64(-1);
+    QTest::newRow("sign after the prefix") << "0x+1a" << qint64(-1);
+    QTest::newRow("negative") << "-5" << qint64(-1);
+    QTest::newRow("prefix twice") << "0x0x1a" << qint64(-1);
+    QTest::newRow("hex without prefix") << "1a" << qint64(-1);
+    QTest::newRow("trailing letters") << "12abc" << qint64(-1);
+    QTest::newRow("other digits") << "\u0661\u0662" << qint64(-1);
+}
+
+void TestStartOptions::readsWindowIds()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, id);
+    const std::optional<quint32> read = parseWindowId(text);
+    QCOMPARE(read ? qint64(*read) : qint64(-1), id);
 }
 
 QTEST_MAIN(TestStartOptions)

@@ -95,5 +95,32 @@ if [ -f "$manual" ]; then
   done
 fi
 
+# Installed under /usr/local, as the README's commands do, the screensaver's settings program
+# finds the settings description only through the one step that the README, the manual page
+# and the manual give: that step, done in a second temporary root (where the daemon's package
+# made the folder), leaves a link there that leads to the installed description, and leads to
+# it on the real system too.
+readme=$(dirname "${BASH_SOURCE[0]}")/../../README.md
+step=$(sed -n 's/^    \(sudo ln -sr .*\)$/\1/p' "$readme")
+if [ -z "$step" ] || [ "$(wc -l <<<"$step")" != 1 ]; then
+  report_failure "the README gives no one step that links the settings description (sudo ln -sr ...)"
+else
+  [ ! -f "$manpage" ] || LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$manpage" 2>/dev/null | grep -qF -- "$step" ||
+    report_failure "prismora.1 does not give the README's step: $step"
+  [ ! -f "$manual" ] || grep -qF -- "$step" "$manual" || report_failure "the manual does not give the README's step: $step"
+  local_stage=$WORK_DIR/local
+  DESTDIR="$local_stage" cmake --install "$build" --prefix /usr/local >/dev/null
+  mkdir -p "$local_stage/usr/share/xscreensaver/config"
+  read -r -a words <<<"${step#sudo }"
+  # ln -sr FILE FOLDER, both moved into the temporary root.
+  "${words[0]}" "${words[1]}" "$local_stage${words[2]}" "$local_stage${words[3]}" ||
+    report_failure "the README's step fails: $step"
+  linked=$local_stage/usr/share/xscreensaver/config/prismora.xml
+  if ! { [ -L "$linked" ] && [[ $(readlink "$linked") != *"$local_stage"* ]] &&
+    cmp -s "$linked" "$local_stage/usr/local/share/xscreensaver/config/prismora.xml"; }; then
+    report_failure "after the README's step, /usr/share/xscreensaver/config/prismora.xml is no relative link to the installed description"
+  fi
+fi
+
 finish
 echo "installed $(find "$stage" -type f | wc -l) files in their places"

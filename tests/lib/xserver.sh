@@ -10,9 +10,9 @@
 # shellcheck source=common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# start_x [WIDTHxHEIGHT]: starts Xvfb with one screen of that size (1280x800 unless told, 24
-# bits) on a display it finds free, and openbox on it; returns once the window manager manages
-# the display. Exports DISPLAY, X_SERVER_PID (the server's process) and XDG_RUNTIME_DIR (a folder
+# start_x [WIDTHxHEIGHT[xDEPTH]]: starts Xvfb with one screen of that size (1280x800 unless told)
+# and depth (24 bits unless told) on a display it finds free, and openbox on it; returns once
+# the window manager manages the display. Exports DISPLAY, X_SERVER_PID (the server's process) and XDG_RUNTIME_DIR (a folder
 # in WORK_DIR, for the programs started there). Both processes are stopped on exit, or by
 # stop_started. Fails, with what they printed, when either does not come up.
 start_x() {
@@ -37,10 +37,11 @@ x_server_answers() {
 # server of another session whose lock file this one cannot see, never share one. A server that
 # ends before it answers is started again, twice at most.
 start_x_server() {
-  local size=$1 try server
+  local try server screen=$1
+  [[ $screen == *x*x* ]] || screen=${screen}x24
   for try in 1 2 3; do
     : >"$WORK_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$WORK_DIR/display" \
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$WORK_DIR/display" \
       >>"$WORK_DIR/xvfb.log" 2>&1 &
     server=$!
     STARTED_PIDS+=("$server")

@@ -8,6 +8,9 @@
 #include "commandsfixture.h"
 #include "menutable.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace prismora;
@@ -82,6 +85,7 @@ class TestFullScreen : public QObject
     Q_OBJECT
 private slots:
     void restartsKeepItAndEscapeLeavesIt();
+    void enterEndsItWithTheButtonHidden();
     void escapeInTheWindowPauses();
     void shortcutsWorkWithTheMenuBarHidden_data();
     void shortcutsWorkWithTheMenuBarHidden();
@@ -94,6 +98,8 @@ void TestFullScreen::restartsKeepItAndEscapeLeavesIt()
     QVERIFY(shown.started());
     QVERIFY(isFullScreen(shown.window));
     QVERIFY(shown.window.showsFullScreen());
+    // Nothing but the picture: the end button's sliver is gone, and Enter still ends.
+    QVERIFY(!shown.window.endButton().isVisible());
     shown.action(QStringLiteral("o5"))->trigger(); // Reset
     QVERIFY(QTest::qWaitFor([&] { return !shown.window.startPending(); }));
     QVERIFY(isFullScreen(shown.window));
@@ -103,14 +109,33 @@ void TestFullScreen::restartsKeepItAndEscapeLeavesIt()
     QTRY_VERIFY(shown.window.windowState().testFlag(Qt::WindowMaximized));
     QVERIFY(!shown.window.windowState().testFlag(Qt::WindowFullScreen));
     QVERIFY(shown.window.menuBar()->isVisible());
+    QVERIFY(shown.window.endButton().isVisible());
     QVERIFY(!shown.window.showsFullScreen());
     QVERIFY(shown.animation().stepTimer().isEnabled()); // leaving is not a pause
+    // Escape held down: its repeats, which no shortcut takes any more, do nothing more.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&shown.window, &repeat);
+    }
+    QTest::qWait(30);
+    QVERIFY(shown.animation().stepTimer().isEnabled());
 
     // The next restart brings back the maximised window, not full screen.
     shown.action(QStringLiteral("o5"))->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !shown.window.startPending(); }));
     QVERIFY(shown.window.windowState().testFlag(Qt::WindowMaximized));
     QVERIFY(shown.window.menuBar()->isVisible());
+}
+
+void TestFullScreen::enterEndsItWithTheButtonHidden()
+{
+    Shown shown(true);
+    QVERIFY(shown.started());
+    QVERIFY(!shown.window.endButton().isVisible());
+    QSignalSpy ended(&shown.window.endButton(), &QPushButton::clicked);
+    QTest::keyClick(&shown.window, Qt::Key_Return);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!shown.window.isVisible());
 }
 
 void TestFullScreen::escapeInTheWindowPauses()

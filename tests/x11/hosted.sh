@@ -9,6 +9,7 @@
 # window $XSCREENSAVER_WINDOW names, else the root window; no window of the program's own comes
 # up; each ending signal and the window's destruction end it at once with status 0; a window
 # that does not exist, an id that is none and no display at all end it with one line, status 2.
+# Then a rosette in its colours on screens of 15, 16, 24 and 30 bits.
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
 # shellcheck source=lib.sh
@@ -156,3 +157,26 @@ for case in "${cases[@]}"; do
   [ -s "$WORK_DIR/out" ] && fail "prismora $args: printed on stdout: $(cat "$WORK_DIR/out")"
 done
 echo "ok: missing windows, ids that are none and no display end with status 2 and one clear line"
+
+# Every true colour depth the window mode draws on: 15 and 16 bits (5-5-5, 5-6-5), 24 and 30
+# (10 bits a channel). The picture is converted into the window's pixels: a rosette shows, and
+# the background, which still covers most of the screen then at speed 05, is navy as near as
+# the depth can say it (a channel of 5 bits is within 8 of it), not its channels turned round.
+navy_nearly() { # the screen's commonest colour as "R G B" (0..255)
+  awk '{ exit !($1 <= 8 && $2 <= 8 && $3 >= 120 && $3 <= 136) }' <<<"$1"
+}
+commonest_colour() {
+  import -window root -depth 8 "$WORK_DIR/depth.png" 2>/dev/null &&
+    convert "$WORK_DIR/depth.png" -format %c histogram:info:- | sort -rn | head -n 1 |
+    sed -E 's/^[^(]*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
+}
+for depth in 15 16 24 30; do
+  stop_started
+  start_x "640x480x$depth"
+  start_hosted -root --background navy --speed 05
+  wait_for 100 shows_rosette || fail_with_log "depth $depth: no rosette on the root window"
+  colour=$(commonest_colour)
+  navy_nearly "$colour" || fail "depth $depth: the commonest colour is ($colour), not navy"
+  ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "depth $depth: SIGTERM"
+  echo "ok: depth $depth: a rosette on a navy background"
+done

@@ -6,9 +6,12 @@
 
 # Keeping the screen awake, on a private session bus with a stand-in service that records the
 # calls: full screen and animating, the program holds one request; freezing, pausing,
-# minimising, Escape and the end give it back, resuming and coming back ask anew; the maximised
-# window never asks. Once with the screensaver service, once with the desktop portal (which is
-# then asked rather than the screensaver service), and once with neither, where nothing fails.
+# minimising, another virtual desktop, Escape and the end give it back, resuming and coming back
+# ask anew; the maximised window never asks. Once with the screensaver service, once with the
+# desktop portal (which is then asked rather than the screensaver service), and once with
+# neither, where nothing fails. Then services that answer late, never or with an error, that
+# appear after the start or start again: the next one is asked within a second or two, the end
+# waits for none of them, and a cookie goes back only to the instance that gave it.
 set -uo pipefail
 # shellcheck source=user.sh
 . "$(dirname "$0")/user.sh"
@@ -25,20 +28,28 @@ start_bus() {
   STARTED_PIDS+=("${out##*$'\n'}")
 }
 
-# Starts the stand-in for $1 (screensaver or portal), recording into $WORK_DIR/calls.
+# start_service KIND [LOG [OPTION...]]: starts the stand-in for KIND (screensaver or portal),
+# recording into $WORK_DIR/LOG (calls unless told), emptied first; the options go to the
+# stand-in. Sets service_pid.
 start_service() {
-  : >"$WORK_DIR/calls"
+  local kind=$1 log=$WORK_DIR/${2:-calls}
+  shift $(($# < 2 ? $# : 2))
+  : >"$log"
   : >"$WORK_DIR/service.out"
-  /usr/bin/python3 "$here/screenawake-service.py" "$1" "$WORK_DIR/calls" >"$WORK_DIR/service.out" 2>&1 &
-  STARTED_PIDS+=($!)
-  wait_for 100 grep -q ready "$WORK_DIR/service.out" || fail "the stand-in $1 did not start: $(cat "$WORK_DIR/service.out")"
+  /usr/bin/python3 "$here/screenawake-service.py" "$kind" "$log" "$@" >"$WORK_DIR/service.out" 2>&1 &
+  service_pid=$!
+  STARTED_PIDS+=("$service_pid")
+  wait_for 100 grep -q ready "$WORK_DIR/service.out" || fail "the stand-in $kind did not start: $(cat "$WORK_DIR/service.out")"
 }
 
-calls() { paste -sd, "$WORK_DIR/calls"; }
-# Waits until the calls recorded so far are exactly $1 (comma-separated).
+# calls [LOG]: the calls recorded in LOG (calls unless told), comma-separated.
+calls() { paste -sd, "$WORK_DIR/${1:-calls}"; }
+# expect_calls CALLS WHAT [LOG]: waits until the calls recorded so far are exactly CALLS
+# (comma-separated).
 expect_calls() {
-  wait_for 30 sh -c "[ \"\$(paste -sd, '$WORK_DIR/calls')\" = '$1' ]" ||
-    fail "$2: the calls are '$(calls)', not '$1'"
+  local log=${3:-calls}
+  wait_for 30 sh -c "[ \"\$(paste -sd, '$WORK_DIR/$log')\" = '$1' ]" ||
+    fail "$2: the calls are '$(calls "$log")', not '$1'"
   echo "ok: $2: $1"
 }
 # Nothing more is asked or given back for a while.
@@ -107,3 +118,78 @@ expect_picture moving "no service: full screen animates"
 expect_enter_ends_program
 grep -i "dbus\|inhibit" "$WORK_DIR/prismora.log" && fail "no service: the program complained"
 echo "ok: no service: nothing said"
+
+# ends_at_once Return|TERM WHAT: Enter, or SIGTERM, ends the program with status 0 within two
+# seconds: at once for a user, with room for a machine busy with other work (waiting on a silent
+# service would take 25).
+ends_at_once() {
+  if [ "$1" = TERM ]; then kill -TERM "$program_pid"; else
+    focus_main
+    xdotool key "$1"
+  fi
+  wait_exit "$program_pid" 2
+  [ "$EXIT_STATUS" = 0 ] || fail "$2: two seconds after $1 the program's status is '$EXIT_STATUS'"
+  echo "ok: $2: $1 ends the program at once"
+}
+
+program_args=(--full-screen --background black)
+
+# A portal that never answers holds up neither the screensaver service nor the end.
+start_bus
+start_service portal portal --answer never
+start_service screensaver
+start_program
+expect_calls "Inhibit 1" "a silent portal is asked" portal
+expect_calls "Inhibit 1" "a silent portal: the screensaver service is asked soon after"
+ends_at_once Return "a silent portal"
+expect_calls "Inhibit 1,UnInhibit 1" "a silent portal: the end gives the screensaver's back"
+
+# Neither answers: the end is as prompt as with no service, by Enter and by SIGTERM.
+start_bus
+start_service portal portal --answer never
+start_service screensaver calls --answer never
+start_program
+expect_calls "Inhibit 1" "a silent screensaver service is asked after a silent portal"
+ends_at_once Return "both silent"
+start_program
+expect_calls "Inhibit 1,Inhibit 2" "both silent: the portal is asked again" portal
+ends_at_once TERM "both silent"
+
+# A portal that answers late: the screensaver service is asked meanwhile and holds; the portal's
+# late grant is given back as it comes.
+start_bus
+start_service portal portal --answer late
+start_service screensaver
+start_program
+expect_calls "Inhibit 1" "a late portal: the screensaver service is asked meanwhile"
+expect_calls "Inhibit 1,UnInhibit 1" "a late portal: its grant is given back as it comes" portal
+key F2
+expect_calls "Inhibit 1,UnInhibit 1" "a late portal: F2 gives the screensaver's back"
+expect_enter_ends_program
+
+# A refusing portal, and a screensaver service that appears only after the start, then starts
+# again with cookie 1 held by another program: each instance is asked, and the cookie goes back
+# only to the instance that gave it.
+start_bus
+start_service portal portal --answer error
+start_program
+expect_calls "Inhibit 1" "a refusing portal is asked" portal
+start_service screensaver
+expect_calls "Inhibit 1" "a screensaver service that appears after the start is asked"
+kill "$service_pid"
+wait "$service_pid" 2>/dev/null
+start_service screensaver calls --first 2
+expect_calls "Inhibit 2" "the service started again is asked anew"
+key F2
+expect_calls "Inhibit 2,UnInhibit 2" "F2 gives the new instance its own cookie back, not another's"
+key F1
+expect_calls "Inhibit 2,UnInhibit 2,Inhibit 3" "F1 resumes"
+
+# Another virtual desktop unmaps the window: nobody sees it, so the screen may sleep.
+wmctrl -s 1
+expect_calls "Inhibit 2,UnInhibit 2,Inhibit 3,UnInhibit 3" "another virtual desktop"
+wmctrl -s 0
+expect_calls "Inhibit 2,UnInhibit 2,Inhibit 3,UnInhibit 3,Inhibit 4" "back on the program's desktop"
+expect_enter_ends_program
+expect_calls "Inhibit 2,UnInhibit 2,Inhibit 3,UnInhibit 3,Inhibit 4,UnInhibit 4" \
+  "the end, after the restarts"

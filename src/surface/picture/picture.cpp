@@ -29,16 +29,30 @@ void Picture::resize(QSize visibleSize)
 {
     m_visible = visibleSize.expandedTo(QSize(1, 1));
     const QSize grown = m_image.size().expandedTo(m_visible);
-    if (grown == m_image.size())
-        return;
-    QImage larger = newPictureImage(grown);
-    larger.fill(toRgb(m_back));
+    if (grown != m_image.size())
+        replaceImage(grown);
+}
+
+void Picture::fitTo(QSize visibleSize)
+{
+    m_visible = visibleSize.expandedTo(QSize(1, 1));
+    if (m_visible != m_image.size())
+        replaceImage(m_visible);
+}
+
+// A new image of `size` in the background colour, holding what of the old one fits in it.
+void Picture::replaceImage(QSize size)
+{
+    QImage replacement = newPictureImage(size);
+    replacement.fill(toRgb(m_back));
     if (!m_image.isNull()) {
-        const int stride = int(m_image.bytesPerLine());
-        for (int y = 0; y < m_image.height(); ++y)
-            std::copy_n(m_image.constScanLine(y), stride, larger.scanLine(y));
+        const int rows = std::min(m_image.height(), size.height());
+        const int rowBytes = std::min(m_image.width(), size.width()) * (m_image.depth() / 8);
+        for (int y = 0; y < rows; ++y)
+            std::copy_n(m_image.constScanLine(y), rowBytes, replacement.scanLine(y));
     }
-    m_image = std::move(larger);
+    m_image = QImage();
+    m_image = std::move(replacement);
     m_tileColumns = (m_image.width() + DirtyTile - 1) / DirtyTile;
     m_dirtyTiles.assign(std::size_t(m_tileColumns) *
                             std::size_t((m_image.height() + DirtyTile - 1) / DirtyTile),

@@ -89,13 +89,17 @@ MainWindow::MainWindow(std::unique_ptr<RandomSource> random, QWidget *parent,
 void MainWindow::keepScreenAwakeWhileWatched()
 {
     m_awake = new ScreenAwake(this);
+    // Off screen (another virtual desktop unmaps the window) nobody watches.
+    auto *exposure = new ExposureWatch(*this);
     m_awakeCheck.setSingleShot(true);
     m_awakeCheck.setInterval(AwakeCheckMs);
-    const auto check = [this] {
-        m_awake->setWanted(showsFullScreen() && animation().stepTimer().isEnabled());
+    const auto check = [this, exposure] {
+        m_awake->setWanted(showsFullScreen() && exposure->isExposed() &&
+                           animation().stepTimer().isEnabled());
     };
     connect(&m_awakeCheck, &QTimer::timeout, this, check);
     connect(this, &MainWindow::fullScreenShownChanged, this, check);
+    connect(exposure, &ExposureWatch::exposureChanged, this, check);
     connect(&animation().stepTimer(), &IntervalTimer::enabledChanged, this, [this] {
         if (!m_awakeCheck.isActive())
             m_awakeCheck.start();
@@ -164,10 +168,13 @@ void MainWindow::hideEvent(QHideEvent *event)
     emit fullScreenShownChanged();
 }
 
+// Full screen shows nothing but the picture: no menu bar, and no end button, whose sliver would
+// show at the picture's edge and keep the pointer from showing over it. Enter still clicks it.
 void MainWindow::showMenuBarUnlessFullScreen()
 {
     if (QWidget *menu = menuWidget())
         menu->setVisible(!m_fullScreen);
+    m_endButton->setVisible(!m_fullScreen);
 }
 
 void MainWindow::showMaximisedAndActive()

@@ -341,7 +341,7 @@ void TestDrawingThread::backgroundWaitsForTheBatchHeld()
         return std::make_unique<GatedRaster>(picture, gate);
     });
     const auto openAtLast = qScopeGuard([&gate] { gate.open(); });
-    MenuWindow direct(MainWindow::Drawing::WindowThread);
+    MenuWindow direct(MainWindow::Drawing::TimersThread);
     for (MenuWindow *menus : {&threaded, &direct})
         for (const QString &step : {QStringLiteral("R 320x240"), QStringLiteral("N")})
             runStep(*menus, step);

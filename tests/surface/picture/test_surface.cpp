@@ -36,6 +36,7 @@ private slots:
     void sizeInTwips();
     void backgroundErasesEvenWhenUnchanged();
     void growingKeepsThePicture();
+    void fittingGivesTheRestBack();
     void dashPatterns_data();
     void dashPatterns();
     void invisibleAndClipped();
@@ -93,6 +94,25 @@ void TestSurface::growingKeepsThePicture()
     QCOMPARE(picture.image().pixel(199, 149), qRgb(0, 0, 0)); // new area in the background
     QCOMPARE(picture.snapshot().size(), QSize(200, 150));
     QCOMPARE(picture.snapshot().pixel(90, 70), WhiteRgb);
+}
+
+// Fitted to a smaller size, the image is just that large (its memory goes back) and keeps what
+// lies inside; fitted larger again, the new part is background.
+void TestSurface::fittingGivesTheRestBack()
+{
+    Picture picture(QSize(2000, 1500));
+    picture.setBackColour(Black);
+    PainterSurface surface(picture);
+    surface.line(30 * 15, 20 * 15, 30 * 15, 20 * 15, White);
+    surface.line(1900 * 15, 1400 * 15, 1900 * 15, 1400 * 15, White);
+
+    picture.fitTo(QSize(64, 48));
+    QCOMPARE(picture.image().size(), QSize(64, 48));
+    QCOMPARE(picture.visibleSize(), QSize(64, 48));
+    QCOMPARE(picture.image().pixel(30, 20), WhiteRgb);
+    picture.fitTo(QSize(2000, 1500));
+    QCOMPARE(picture.image().pixel(30, 20), WhiteRgb);
+    QCOMPARE(picture.image().pixel(1900, 1400), qRgb(0, 0, 0)); // given back, not kept
 }
 
 void TestSurface::dashPatterns_data()

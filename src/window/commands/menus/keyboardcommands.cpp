@@ -121,9 +121,12 @@ void KeyboardCommands::onKeyPress(int key, bool autoRepeat)
     }
     m_loneModifier = 0;
     if (!autoRepeat) {
+        m_pressedKey = key;
         keyDown(key);
         return;
     }
+    if (key != m_pressedKey)
+        return;
     // Repeats of a held key that arrive faster than they are handled run once, so nothing is
     // left to catch up after the key is released.
     if (m_repeatedKey == key)

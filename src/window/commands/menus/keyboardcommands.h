@@ -40,6 +40,10 @@ private:
     int m_loneModifier = 0;
     // The held key whose auto-repeat is waiting to run: repeats that pile up run once.
     int m_repeatedKey = 0;
+    // The key whose press the window last handled itself: only its repeats act again. A key
+    // whose press went elsewhere (Escape leaving full screen, taken by its shortcut) repeats
+    // for nothing.
+    int m_pressedKey = 0;
 };
 
 } // namespace prismora
