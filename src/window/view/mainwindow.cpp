@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -181,6 +182,11 @@ void MainWindow::showMaximisedAndActive()
 {
     constexpr Qt::WindowStates shapes =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    // Without a window manager nobody acts on the full-screen state: the window covers its
+    // screen by its own geometry, which a window manager then keeps or replaces.
+    if (m_fullScreen && !windowState().testFlag(Qt::WindowFullScreen))
+        if (const QScreen *shown = screen())
+            setGeometry(shown->geometry());
     setWindowState((windowState() & ~shapes) |
                    (m_fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized));
     showMenuBarUnlessFullScreen();
@@ -245,12 +251,22 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 // settled when the batch is drawn.
 void MainWindow::sizeArrived()
 {
+    // Full screen, the first batch waits for the screen's size itself: a tiling window manager
+    // may show the window at another size first. Past the wait's end, it draws on what there is.
+    if (m_waitingForSize && m_sizeWait.isActive() && !hasItsShapesSize())
+        return;
     if (!std::exchange(m_waitingForSize, false))
         return;
     m_sizeWait.stop();
     m_view->syncPicture();
     m_maximisedSize = m_view->size();
     animation().finishRestart();
+}
+
+bool MainWindow::hasItsShapesSize() const
+{
+    const QScreen *shown = screen();
+    return !m_fullScreen || !shown || size() == shown->geometry().size();
 }
 
 void MainWindow::placeEndButton()

@@ -93,6 +93,9 @@ private:
     bool showForRestart();
     void onViewResized();
     void sizeArrived();
+    // Whether the window has the size its shape gives it, where that is known: full screen,
+    // its screen's size.
+    bool hasItsShapesSize() const;
     void placeEndButton();
 
     std::unique_ptr<AnimatedPicture> m_engine;
