@@ -53,7 +53,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # threads themselves, and the window driven through its menus, keys and dialogs as a user does
 # (test_menucommands, and test_commandsequences over shorter random runs), where every command
 # that changes the picture meets the drawing thread, and saves meet the saver's thread.
-tsan_tests=(test_drawingthread test_window test_bandpool test_framecopy test_menucommands
+tsan_tests=(test_drawingthread test_window test_bandpool test_framecopy test_framebeat test_engine
+  test_menucommands
   test_commandsequences)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRISMORA_SANITIZE_THREAD=ON \
   -DPRISMORA_BUILD_BENCHMARKS=OFF >/dev/null
