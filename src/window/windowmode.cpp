@@ -15,35 +15,36 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace prismora {
 
 namespace {
 
 // Until the application object exists, a fatal platform message (no display to connect to, say)
-// ends the program with one clear line instead of an abort and a core dump. Warnings in that time
-// are not printed, so that the line stands alone; the first is kept, since it names the cause.
+// ends the program with one clear line instead of an abort and a core dump. Warnings and
+// critical messages in that time are not printed, so that the line stands alone: they name the
+// cause (the display that could not be reached, for each platform tried), which the fatal
+// message does not. Critical messages of a start that goes on are printed once it has.
 QtMessageHandler g_defaultHandler = nullptr;
-QString g_firstWarning;
+QStringList g_causes;
+QStringList g_criticals;
 
-void startupMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
+    const QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (type == QtFatalMsg) {
-        // The first warning names the cause (the display that could not be reached); the fatal
-        // message itself is generic.
-        QString cause = (g_firstWarning.isEmpty() ? message : g_firstWarning)
-                            .section(QLatin1Char('\n'), 0, 0)
-                            .trimmed();
+        QString cause = g_causes.isEmpty() ? line : g_causes.join(QStringLiteral("; "));
         if (qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             cause += QStringLiteral(" (no display is set)");
         std::fprintf(stderr, "prismora: cannot open a window: %s\n", qPrintable(cause));
         std::_Exit(EXIT_FAILURE);
     }
-    if (type == QtWarningMsg && g_firstWarning.isEmpty())
-        g_firstWarning = message;
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && !g_causes.contains(line))
+        g_causes.append(line);
     if (type == QtCriticalMsg)
-        g_defaultHandler(type, context, message);
+        g_criticals.append(message);
 }
 
 } // namespace
@@ -54,6 +55,8 @@ int runWindowMode(const StartOptions &options, const QStringList &toolkitArgumen
     g_defaultHandler = qInstallMessageHandler(startupMessages);
     QApplication app(toolkit.count(), toolkit.vector());
     qInstallMessageHandler(g_defaultHandler);
+    for (const QString &message : std::exchange(g_criticals, {}))
+        qCritical("%s", qPrintable(message));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRISMORA_APP_ID));
     prepareProcess();

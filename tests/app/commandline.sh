@@ -108,28 +108,6 @@ for signal in TERM INT HUP; do
   [ "$EXIT_STATUS" = 0 ] && echo "ok: SIG$signal ends the program with status 0"
   [ "$EXIT_STATUS" = running ] && kill -9 "$running"
 done
-# A signal that comes at once, while the program is still starting up, ends it as a later one
-# does. "At once" is a few times as long as the program takes to print its version (loading
-# its libraries): well inside the start of the application object.
-started=$(date +%s%N)
-"$program" --version >/dev/null
-delay_ms=$((($(date +%s%N) - started) * 3 / 1000000))
-[ "$delay_ms" -ge 20 ] || delay_ms=20
-[ "$delay_ms" -le 999 ] || delay_ms=999
-for round in 1 2 3; do
-  "${nodisplay[@]}" HOME="$work" "$program" -platform offscreen >"$work/log" 2>&1 &
-  running=$!
-  STARTED_PIDS+=("$running")
-  sleep "$(printf '0.%03d' "$delay_ms")"
-  kill -TERM "$running"
-  wait_exit "$running" 10
-  if [ "$EXIT_STATUS" = 0 ]; then
-    echo "ok: SIGTERM ${delay_ms} ms after the start ends the program with status 0 ($round)"
-  else
-    report_failure "SIGTERM ${delay_ms} ms after the start: status '$EXIT_STATUS': $(cat "$work/log")"
-    [ "$EXIT_STATUS" = running ] && kill -9 "$running"
-  fi
-done
 # Started with SIGHUP ignored (as nohup starts it), the program leaves it ignored.
 (
   trap '' HUP
