@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The prismora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# --full-screen on a tiling Wayland compositor (sway, headless, drawing with pixman): the window
+# covers the 1280x720 output, the first batch of the first figure is drawn about the output's
+# centre, not about the centre of the design-size window the program starts as, and SIGTERM ends
+# the program with status 0 within two seconds.
+#
+# sway refuses to run as root: run as root, the test runs sway, the program and the tools that
+# read the output as the user nobody, each with a /dev of its own in a private mount namespace
+# (the machine's /dev may be closed to other users).
+#
+#   sway.sh path/to/prismora
+set -uo pipefail
+program=${1:?usage: $0 path/to/prismora}
+# shellcheck source=../lib/common.sh
+. "$(dirname "$0")/../lib/common.sh"
+require_tools sway swaymsg grim convert jq setpriv unshare
+
+# Everything the user reads lies in a folder it may enter; the program is copied there.
+user_dir=$WORK_DIR/user
+runtime=$user_dir/runtime
+mkdir -p "$user_dir/home" "$runtime"
+chmod 711 "$WORK_DIR"
+chmod 755 "$user_dir"
+chmod 700 "$runtime"
+cp "$program" "$user_dir/prismora"
+
+# No bar, no wallpaper (sway's own grey shows where nothing is), no borders or title bars, no X
+# server: once the program's black covers the output, every pixel that is not black is its own.
+cat >"$user_dir/config" <<CONFIG
+output HEADLESS-1 mode 1280x720 position 0 0
+default_border none
+default_floating_border none
+xwayland disable
+CONFIG
+
+# Runs the command that follows as the user, in the session's environment.
+as_user=(env -i HOME="$user_dir/home" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin)
+if [ "$(id -u)" = 0 ]; then
+  chown -R nobody:nogroup "$user_dir/home" "$runtime"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${as_user[@]}")
+  # The real devices stay reachable for the bind mounts under a name of their own.
+  mkdir "$WORK_DIR/devices"
+  export DEVICES=$WORK_DIR/devices
+  # shellcheck disable=SC2016 # expanded by the shell in the namespace
+  private_dev='
+    mount --bind /dev "$DEVICES" || exit 1
+    mount -t tmpfs -o mode=755 none /dev || exit 1
+    for device in null zero full random urandom tty; do
+      touch "/dev/$device" && mount --bind "$DEVICES/$device" "/dev/$device" || exit 1
+    done
+    mkdir -m 1777 /dev/shm && mount -t tmpfs -o mode=1777 none /dev/shm || exit 1
+    exec "$@"'
+  # /dev holding only the devices a desktop session uses. No fork: the process started is the
+  # command itself, which a signal then reaches.
+  as_user=(unshare -m --propagation private sh -c "$private_dev" session "${as_user[@]}")
+fi
+
+fail_details() {
+  [ -s "$WORK_DIR/prismora.log" ] && sed 's/^/  program: /' "$WORK_DIR/prismora.log"
+  [ -s "$WORK_DIR/sway.log" ] && tail -n 30 "$WORK_DIR/sway.log" | sed 's/^/  sway: /'
+  [ -f "$WORK_DIR/shot.png" ] && cp "$WORK_DIR/shot.png" "${TMPDIR:-/tmp}/prismora-sway-failure.png" &&
+    echo "  last screenshot: ${TMPDIR:-/tmp}/prismora-sway-failure.png"
+  return 0
+}
+
+"${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+  WLR_LIBINPUT_NO_DEVICES=1 sway --config "$user_dir/config" >"$WORK_DIR/sway.log" 2>&1 &
+sway_pid=$!
+STARTED_PIDS+=("$sway_pid")
+
+# sway names its sockets itself: the clients' one (wayland-N) and its command socket.
+sockets_up() {
+  wayland_socket=$(cd "$runtime" && find . -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+  sway_socket=$(find "$runtime" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1)
+  [ -n "$wayland_socket" ] && [ -n "$sway_socket" ]
+}
+wait_while_running "$sway_pid" 100 sockets_up || fail "sway did not start"
+session=("${as_user[@]}" WAYLAND_DISPLAY="$wayland_socket" SWAYSOCK="$sway_socket")
+wait_while_running "$sway_pid" 100 "${session[@]}" swaymsg -t get_outputs ||
+  fail "sway does not answer swaymsg"
+output=$("${session[@]}" swaymsg -r -t get_outputs |
+  jq -r '.[] | "\(.name) \(.rect.width)x\(.rect.height)+\(.rect.x)+\(.rect.y)"')
+[ "$output" = "HEADLESS-1 1280x720+0+0" ] || fail "sway's output is '$output', not HEADLESS-1 1280x720+0+0"
+echo "ok: sway runs headless with one 1280x720 output"
+
+# A batch every half second: the first one stands alone on the output for a while.
+"${session[@]}" QT_QPA_PLATFORM=wayland "$user_dir/prismora" -platform wayland --full-screen \
+  --speed 01 --background black >"$WORK_DIR/prismora.log" 2>&1 &
+program_pid=$!
+STARTED_PIDS+=("$program_pid")
+
+# The output as it is now, in shot.png.
+screenshot() {
+  "${session[@]}" grim -o HEADLESS-1 - >"$WORK_DIR/shot.new" 2>/dev/null &&
+    mv "$WORK_DIR/shot.new" "$WORK_DIR/shot.png"
+}
+# Whether the picture covers the output (its corners are the picture's black, not sway's grey)
+# and any pixel of it is not black.
+drawn() {
+  screenshot && [ "$(convert "$WORK_DIR/shot.png" -alpha off \
+    -format '%[hex:p{0,0}] %[hex:p{1279,719}]' info:)" = "000000 000000" ] &&
+    [ "$(convert "$WORK_DIR/shot.png" -alpha off -colorspace gray -threshold 10% \
+      -format '%[fx:round(mean*w*h)]' info:)" -gt 0 ]
+}
+wait_while_running "$program_pid" 150 drawn || fail "no rosette on the output after 15 s"
+
+# The centre of what is drawn: a batch is its own mirror image about the figure's centre, so the
+# middle of its bounding box is that centre. A batch larger than the output is cut at its edges,
+# where its lines may miss the last rows: a few pixels either way are the box's, not the figure's.
+# The first batch drawn about the design-size window's centre lies hundreds of pixels off.
+read -r box_width box_height left top < <(convert "$WORK_DIR/shot.png" -alpha off -fuzz 10% -trim \
+  -format '%w %h %X %Y' info: | tr '+' ' ')
+x=$((left + box_width / 2))
+y=$((top + box_height / 2))
+if [ $((x >= 634 && x <= 646 && y >= 354 && y <= 366)) = 1 ]; then
+  echo "ok: what is drawn first is centred on the output ($x,$y; ${box_width}x$box_height)"
+else
+  report_failure "what is drawn first is centred at ($x,$y) (${box_width}x$box_height at $left,$top), not about the output's centre (640,360)"
+fi
+
+# The program's window covers the output: sway shows it full screen, over the whole output.
+window() {
+  "${session[@]}" swaymsg -r -t get_tree |
+    jq -r --argjson pid "$program_pid" '.. | objects | select(.pid? == $pid)
+      | "\(.fullscreen_mode) \(.rect.width)x\(.rect.height)+\(.rect.x)+\(.rect.y)"'
+}
+state=$(window)
+if [ "$state" = "1 1280x720+0+0" ]; then
+  echo "ok: the program's window is full screen over the whole output"
+else
+  report_failure "the program's window (full-screen mode, rect) is '$state', not '1 1280x720+0+0'"
+fi
+
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
+kill -TERM "$program_pid"
+wait_exit "$program_pid" 2
+[ "$EXIT_STATUS" = 0 ] || fail "two seconds after SIGTERM the program's status is '$EXIT_STATUS'"
+echo "ok: SIGTERM ends the program with status 0"
+finish
