@@ -111,3 +111,25 @@ cleanup() {
   rm -rf "$WORK_DIR"
 }
 trap cleanup EXIT
+
+# Sets PRIVATE_DEV to a command prefix that runs what follows (as root) in a mount namespace of
+# its own whose /dev holds only the devices a desktop session uses: where /dev is closed to
+# other users, a compositor or daemon run as an unprivileged user still finds them there. The
+# real devices stay reachable for the bind mounts under $WORK_DIR/devices. No fork: the process
+# started is the command itself, which a signal then reaches.
+PRIVATE_DEV=()
+private_dev_prefix() {
+  mkdir -p "$WORK_DIR/devices"
+  # shellcheck disable=SC2016 # expanded by the shell in the namespace
+  local script='
+    mount --bind /dev "$DEVICES" || exit 1
+    mount -t tmpfs -o mode=755 none /dev || exit 1
+    for device in null zero full random urandom tty; do
+      touch "/dev/$device" && mount --bind "$DEVICES/$device" "/dev/$device" || exit 1
+    done
+    mkdir -m 1777 /dev/shm && mount -t tmpfs -o mode=1777 none /dev/shm || exit 1
+    exec "$@"'
+  # shellcheck disable=SC2034 # PRIVATE_DEV is for the scripts that source this file
+  PRIVATE_DEV=(env DEVICES="$WORK_DIR/devices" unshare -m --propagation private sh -c "$script"
+    session)
+}

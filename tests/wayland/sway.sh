@@ -43,21 +43,9 @@ as_user=(env -i HOME="$user_dir/home" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/
 if [ "$(id -u)" = 0 ]; then
   chown -R nobody:nogroup "$user_dir/home" "$runtime"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${as_user[@]}")
-  # The real devices stay reachable for the bind mounts under a name of their own.
-  mkdir "$WORK_DIR/devices"
-  export DEVICES=$WORK_DIR/devices
-  # shellcheck disable=SC2016 # expanded by the shell in the namespace
-  private_dev='
-    mount --bind /dev "$DEVICES" || exit 1
-    mount -t tmpfs -o mode=755 none /dev || exit 1
-    for device in null zero full random urandom tty; do
-      touch "/dev/$device" && mount --bind "$DEVICES/$device" "/dev/$device" || exit 1
-    done
-    mkdir -m 1777 /dev/shm && mount -t tmpfs -o mode=1777 none /dev/shm || exit 1
-    exec "$@"'
-  # /dev holding only the devices a desktop session uses. No fork: the process started is the
-  # command itself, which a signal then reaches.
-  as_user=(unshare -m --propagation private sh -c "$private_dev" session "${as_user[@]}")
+  # /dev holding only the devices a desktop session uses.
+  private_dev_prefix
+  as_user=("${PRIVATE_DEV[@]}" "${as_user[@]}")
 fi
 
 fail_details() {

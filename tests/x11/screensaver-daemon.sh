@@ -47,25 +47,10 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 # The daemon, with /dev holding only the devices a desktop session uses.
-private_dev=$(
-  cat <<'EOF'
-  mount -t tmpfs -o mode=755 none /dev || exit 1
-  for device in null zero full random urandom tty; do
-    touch "/dev/$device" && mount --bind "$DEVICES/$device" "/dev/$device" || exit 1
-  done
-  mkdir -m 1777 /dev/shm && mount -t tmpfs -o mode=1777 none /dev/shm || exit 1
-  exec "$@"
-EOF
-)
 if [ "$(id -u)" = 0 ]; then
-  # The real devices stay reachable for the bind mounts under a name of their own.
-  mkdir "$WORK_DIR/devices"
-  DEVICES=$WORK_DIR/devices unshare -m --propagation private sh -c "
-    mount --bind /dev \"\$DEVICES\" && $private_dev" daemon \
-    "${as_user[@]}" xscreensaver -no-splash -verbose >"$WORK_DIR/daemon.log" 2>&1 &
-else
-  "${as_user[@]}" xscreensaver -no-splash -verbose >"$WORK_DIR/daemon.log" 2>&1 &
+  private_dev_prefix
 fi
+"${PRIVATE_DEV[@]}" "${as_user[@]}" xscreensaver -no-splash -verbose >"$WORK_DIR/daemon.log" 2>&1 &
 STARTED_PIDS+=($!)
 
 fail_with_log() {
