@@ -5,11 +5,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The screensaver mode in a real X server: -window-id draws into a window another program made
-# (as a screensaver's settings preview does) and follows its resizes; -root draws into the
-# window $XSCREENSAVER_WINDOW names, else the root window; no window of the program's own comes
-# up; each ending signal and the window's destruction end it at once with status 0; a window
-# that does not exist, an id that is none and no display at all end it with one line, status 2.
-# Then a rosette in its colours on screens of 15, 16, 24 and 30 bits.
+# (as a screensaver's settings preview does) and follows its resizes, each starting a new figure
+# about the new middle; -root draws into the window $XSCREENSAVER_WINDOW names, else the root
+# window; no window of the program's own comes up; each ending signal and the window's
+# destruction end it at once with status 0; a window that does not exist, an id that is none and
+# no display at all end it with one line, status 2. Then a rosette in its colours on screens of
+# 15, 16, 24 and 30 bits, and on the server -display names rather than DISPLAY's.
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
 # shellcheck source=lib.sh
@@ -132,6 +133,37 @@ kill "$host_pid"
 wait "$host_pid" 2>/dev/null
 echo "ok: the start options reach the screensaver mode; restarts leave the window as it was"
 
+# A resize starts a new figure about the new middle, not where the old one was: grown from
+# 400x300 to 800x600, the window shows a figure whose drawn pixels' bounding box is centred on
+# (400,300), that is its own half turn about that pixel (as every batch is), and that reaches
+# beyond the old size. The clear timer (30 s) starts none meanwhile.
+# Whether window $1, on black, shows a figure about the middle of its $2 x $3 (grabbed into
+# $WORK_DIR/figure.png).
+figure_in() {
+  local grab=$WORK_DIR/figure.png half=$WORK_DIR/half.png
+  import -window "$1" "$grab" 2>/dev/null &&
+    convert "$grab" -fuzz 10% -trim -format '%w %h %X %Y' info: | awk -v w="$2" -v h="$3" \
+      '{ x = $3 + $1 / 2 - w / 2; y = $4 + $2 / 2 - h / 2; near = x * x <= 4 && y * y <= 4 }
+      END { exit !near }' &&
+    convert "$grab" -crop "$(($2 - 1))x$(($3 - 1))+1+1" +repage "$half" &&
+    [ "$(convert "$half" -rotate 180 - | compare -metric AE "$half" - null: 2>&1)" = 0 ]
+}
+drawn_box() { convert "$WORK_DIR/figure.png" -fuzz 10% -trim -format '%wx%h%X%Y' info:; }
+make_host 400 300
+start_hosted -window-id "$host" --background black --speed 01
+wait_for 100 figure_in "$host" 400 300 ||
+  fail_with_log "400x300: no figure about (200,150), drawn: $(drawn_box)"
+xdotool windowsize "$host" 800 600
+sleep 1 # two batches
+wait_for 30 figure_in "$host" 800 600 ||
+  fail_with_log "resized to 800x600: no figure about (400,300), drawn: $(drawn_box)"
+[ "$(convert "$WORK_DIR/figure.png" -fill black -draw 'rectangle 0,0 399,299' \
+  -format '%[fx:maxima]' info:)" != 0 ] || fail "resized to 800x600: nothing drawn beyond 400x300"
+ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "resized: SIGTERM"
+kill "$host_pid"
+wait "$host_pid" 2>/dev/null
+echo "ok: a resize starts a new figure about the new middle"
+
 # Errors: status 2, nothing drawn, one line on stderr; a malformed option also the usage hint.
 # arguments | environment | stderr's first line holds (grep -E) | lines
 cases=(
@@ -179,4 +211,27 @@ for depth in 15 16 24 30; do
   navy_nearly "$colour" || fail "depth $depth: the commonest colour is ($colour), not navy"
   ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "depth $depth: SIGTERM"
   echo "ok: depth $depth: a rosette on a navy background"
+done
+
+# -display names the X server drawn on, whatever DISPLAY says (unset, or another server): a
+# rosette comes up on the root window of the one named, and the other's screen stays as it was.
+stop_started
+start_x 640x480
+first=$DISPLAY
+start_x 640x480
+second=$DISPLAY
+# display named | environment | the other display
+for case in "$first|-u DISPLAY|$second" "$second|DISPLAY=$first|$first"; do
+  IFS='|' read -r named environment other <<<"$case"
+  DISPLAY=$other import -window root "$WORK_DIR/other.png"
+  # shellcheck disable=SC2086 # the environment is split on purpose
+  env $environment "$program" -display "$named" -root >"$WORK_DIR/prismora.log" 2>&1 &
+  program_pid=$!
+  STARTED_PIDS+=("$program_pid")
+  DISPLAY=$named wait_for 100 shows_rosette ||
+    fail_with_log "-display $named ($environment): no rosette on $named"
+  changed=$(DISPLAY=$other import -window root png:- | compare -metric AE - "$WORK_DIR/other.png" null: 2>&1)
+  [ "$changed" = 0 ] || fail "-display $named ($environment): $changed pixels changed on $other"
+  ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "-display $named: SIGTERM"
+  echo "ok: -display $named ($environment) draws there and leaves $other alone"
 done
