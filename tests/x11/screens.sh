@@ -43,6 +43,11 @@ covers_second() {
   [ "$(window_place)" = "1 1024x768" ]
 }
 
+# The rosette is looked for where the window is: on the second X screen.
+shows_rosette() {
+  [ "$(DISPLAY=$DISPLAY.1 screen_colours)" -ge 20 ]
+}
+
 choices=(1)
 [ "$second_name" != "$first_name" ] && choices+=("$second_name")
 for choice in "${choices[@]}"; do
