@@ -287,8 +287,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringList{"f", "full-screen"},
         QStringLiteral("Cover the whole screen, without frame or menu bar; the menus' keys "
                        "still work, Escape brings back the window."));
+    const QCommandLineOption screen(
+        QStringLiteral("screen"),
+        QStringLiteral("Show the window, maximised or full screen, on this monitor: its name as "
+                       "--list-screens prints it, or its number there counted from 0."),
+        QStringLiteral("name|number"));
+    const QCommandLineOption listScreens(
+        QStringLiteral("list-screens"),
+        QStringLiteral("Print each monitor, one a line: its name, its geometry (WxH+X+Y, in "
+                       "logical pixels) and its scale; then end."));
     parser.addOption(background);
     parser.addOption(fullScreen);
+    parser.addOption(screen);
+    parser.addOption(listScreens);
     const HostedOptions hostedOptions;
     hostedOptions.addTo(parser);
 
@@ -329,6 +340,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
         (result.exitStatus = readBackground(parser.value(background), result.options)))
         return result;
     result.options.fullScreen = parser.isSet(fullScreen);
+    if (parser.isSet(screen) && parser.value(screen).isEmpty()) {
+        result.exitStatus = valueError(QStringLiteral("--screen takes a monitor's name or number"));
+        return result;
+    }
+    result.options.screen = parser.value(screen);
+    result.options.listScreens = parser.isSet(listScreens);
     result.exitStatus = hostedOptions.read(parser, &result.hosted);
     return result;
 }

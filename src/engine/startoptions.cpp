@@ -6,6 +6,8 @@
 
 #include "animation.h"
 
+#include <QRegularExpression>
+
 namespace prismora {
 
 void applyStartOptions(Animation &animation, const StartOptions &options)
@@ -24,6 +26,20 @@ void applyStartOptions(Animation &animation, const StartOptions &options)
         animation.setRapidRestartInterval(*options.rapid);
     if (options.background)
         animation.setBackColour(*options.background);
+}
+
+std::optional<qsizetype> chosenScreen(const QStringList &names, const QString &choice)
+{
+    if (const qsizetype named = names.indexOf(choice); named >= 0)
+        return named;
+    // Digits only: no sign, no spaces, no other number forms.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(choice).hasMatch())
+        return std::nullopt;
+    const qsizetype number = choice.toLongLong();
+    if (number >= names.size())
+        return std::nullopt;
+    return number;
 }
 
 } // namespace prismora

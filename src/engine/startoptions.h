@@ -6,6 +6,8 @@
 
 #include "surface.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace prismora {
@@ -26,11 +28,20 @@ struct StartOptions
     std::optional<Colour> background;
     // The window covers its whole screen, without frame or menu bar.
     bool fullScreen = false;
+    // The monitor the window is shown on: a screen's name, or its number counted from 0 in the
+    // order the window system lists them; empty: wherever the window system puts it.
+    QString screen;
+    // Print the monitors, one a line, instead of showing the window.
+    bool listScreens = false;
 };
 
 // Sets the timers and background of `animation` as the Speed, Complex, Interval, Rapid and
 // BackGround entries would, chosen in that order right after the start. fullScreen is the
 // window's business and is not looked at here.
 void applyStartOptions(Animation &animation, const StartOptions &options);
+
+// The place in `names` (the screens' names, in the window system's order) of the screen that
+// `choice` names: a name first, else a number from 0; nothing when neither fits.
+std::optional<qsizetype> chosenScreen(const QStringList &names, const QString &choice);
 
 } // namespace prismora

@@ -12,6 +12,7 @@
 #include "toolkitarguments.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,38 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
         g_criticals.append(message);
 }
 
+QStringList screenNames()
+{
+    QStringList names;
+    for (const QScreen *screen : QGuiApplication::screens())
+        names << screen->name();
+    return names;
+}
+
+// One line a monitor: its name, its geometry in logical pixels and its scale.
+void printScreens()
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        std::printf("%s %dx%d%+d%+d %s\n", qPrintable(screen->name()), area.width(), area.height(),
+                    area.x(), area.y(), qPrintable(QString::number(screen->devicePixelRatio())));
+    }
+}
+
+// The monitor --screen names, or the one line that lists the known ones (nullptr then).
+QScreen *chosenScreenOrComplain(const QString &choice)
+{
+    const QStringList names = screenNames();
+    if (const std::optional<qsizetype> place = chosenScreen(names, choice))
+        return QGuiApplication::screens().at(*place);
+    QStringList known;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        known << QStringLiteral("%1 (%2)").arg(names[i]).arg(i);
+    std::fprintf(stderr, "prismora: no screen '%s'; the screens are %s\n", qPrintable(choice),
+                 qPrintable(known.join(QStringLiteral(", "))));
+    return nullptr;
+}
+
 } // namespace
 
 int runWindowMode(const StartOptions &options, const QStringList &toolkitArguments)
@@ -59,6 +92,13 @@ int runWindowMode(const StartOptions &options, const QStringList &toolkitArgumen
         qCritical("%s", qPrintable(message));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRISMORA_APP_ID));
+    if (options.listScreens) {
+        printScreens();
+        return 0;
+    }
+    QScreen *screen = nullptr;
+    if (!options.screen.isEmpty() && !(screen = chosenScreenOrComplain(options.screen)))
+        return 2;
     prepareProcess();
 
     // Outlives the window, so that a signal during the wait for a save is still caught.
@@ -67,6 +107,8 @@ int runWindowMode(const StartOptions &options, const QStringList &toolkitArgumen
     MainWindow window(std::make_unique<ClockRandom>(ClockRandom::fromEntropy()));
     installCommands(window);
     window.setFullScreenMode(options.fullScreen);
+    if (screen)
+        window.placeOnScreen(*screen);
     window.Load();
     applyStartOptions(window.animation(), options);
     return app.exec();

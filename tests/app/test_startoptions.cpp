@@ -56,6 +56,10 @@ private slots:
     void setsTheBackgroundColour();
     void readsWindowIds_data();
     void readsWindowIds();
+    void readsTheScreenOptions_data();
+    void readsTheScreenOptions();
+    void choosesScreens_data();
+    void choosesScreens();
 };
 
 void TestStartOptions::readsOptionsAndToolkitForms_data()
@@ -129,6 +133,9 @@ void TestStartOptions::refusesWhatNoMenuOffers_data()
     QTest::newRow("missing value") << "--speed";
     QTest::newRow("toolkit option without value") << "-platform";
     QTest::newRow("toolkit flag given a value") << "--reverse=yes";
+    QTest::newRow("screen without a value") << "--full-screen --screen";
+    QTest::newRow("screen given an empty value") << "--screen=";
+    QTest::newRow("listing given a value") << "--list-screens=all";
 }
 
 void TestStartOptions::refusesWhatNoMenuOffers()
@@ -218,6 +225,73 @@ void TestStartOptions::readsWindowIds()
     QFETCH(qint64, id);
     const std::optional<quint32> read = parseWindowId(text);
     QCOMPARE(read ? qint64(*read) : qint64(-1), id);
+}
+
+// --screen keeps what it is given for the window mode, which alone knows the screens.
+void TestStartOptions::readsTheScreenOptions_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("neither") << "--full-screen"
+                             << "" << false << true;
+    QTest::newRow("by name") << "--screen HDMI-2 -f"
+                             << "HDMI-2" << false << true;
+    QTest::newRow("by number, with =") << "--screen=1"
+                                       << "1" << false << false;
+    QTest::newRow("single dash") << "-screen DP-1 -list-screens"
+                                 << "DP-1" << true << false;
+    QTest::newRow("case kept") << "--screen Virtual-A"
+                               << "Virtual-A" << false << false;
+    QTest::newRow("listing") << "--list-screens"
+                             << "" << true << false;
+}
+
+void TestStartOptions::readsTheScreenOptions()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, screen);
+    QFETCH(bool, list);
+    QFETCH(bool, fullScreen);
+    const CommandLine line = parseCommandLine(words(arguments));
+    QVERIFY(!line.exitStatus);
+    QCOMPARE(line.options.screen, screen);
+    QCOMPARE(line.options.listScreens, list);
+    QCOMPARE(line.options.fullScreen, fullScreen);
+    QVERIFY(line.toolkitArguments == QStringList{"prismora"});
+}
+
+// A name first, else a number from 0 below the count; anything else names no screen.
+void TestStartOptions::choosesScreens_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<qint64>("place"); // -1: none
+    const QStringList two{"HDMI-1", "DP-2"};
+    QTest::newRow("first by name") << two << "HDMI-1" << qint64(0);
+    QTest::newRow("second by name") << two << "DP-2" << qint64(1);
+    QTest::newRow("first by number") << two << "0" << qint64(0);
+    QTest::newRow("second by number") << two << "1" << qint64(1);
+    QTest::newRow("number past the last") << two << "2" << qint64(-1);
+    QTest::newRow("leading zero") << two << "01" << qint64(1);
+    QTest::newRow("negative") << two << "-1" << qint64(-1);
+    QTest::newRow("sign") << two << "+1" << qint64(-1);
+    QTest::newRow("space") << two << " 1" << qint64(-1);
+    QTest::newRow("huge") << two << "99999999999999999999" << qint64(-1);
+    QTest::newRow("name in another case") << two << "hdmi-1" << qint64(-1);
+    QTest::newRow("unknown name") << two << "VGA-1" << qint64(-1);
+    QTest::newRow("no screens") << QStringList{} << "0" << qint64(-1);
+    QTest::newRow("a name that is a number wins") << QStringList{"A", "B", "0"} << "0" << qint64(2);
+}
+
+void TestStartOptions::choosesScreens()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, choice);
+    QFETCH(qint64, place);
+    const std::optional<qsizetype> chosen = chosenScreen(names, choice);
+    QCOMPARE(chosen ? qint64(*chosen) : qint64(-1), place);
 }
 
 QTEST_MAIN(TestStartOptions)

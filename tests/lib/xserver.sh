@@ -32,16 +32,18 @@ x_server_answers() {
     kill -0 "$1" 2>/dev/null && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1
 }
 
-# Starts Xvfb on a free display and waits until it answers there. Xvfb picks the display itself
-# (-displayfd) and names it only once it listens on it, so two tests starting at once, or a
-# server of another session whose lock file this one cannot see, never share one. A server that
-# ends before it answers is started again, twice at most.
+# start_x_server SIZE [XVFB_ARGUMENT...]: starts Xvfb with screen 0 of SIZE (and the further
+# screens or extensions the arguments add) on a free display and waits until it answers there.
+# Xvfb picks the display itself (-displayfd) and names it only once it listens on it, so two
+# tests starting at once, or a server of another session whose lock file this one cannot see,
+# never share one. A server that ends before it answers is started again, twice at most.
 start_x_server() {
   local try server screen=$1
+  shift
   [[ $screen == *x*x* ]] || screen=${screen}x24
   for try in 1 2 3; do
     : >"$WORK_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$WORK_DIR/display" \
+    Xvfb -displayfd 3 -screen 0 "$screen" "$@" -nolisten tcp -noreset 3>"$WORK_DIR/display" \
       >>"$WORK_DIR/xvfb.log" 2>&1 &
     server=$!
     STARTED_PIDS+=("$server")

@@ -169,6 +169,14 @@ void MainWindow::hideEvent(QHideEvent *event)
     emit fullScreenShownChanged();
 }
 
+void MainWindow::placeOnScreen(QScreen &screen)
+{
+    setScreen(&screen);
+    // The window system places a window by its position too; at the screen's free corner the
+    // window lies wholly on that screen when it is maximised or made full screen.
+    move(screen.availableGeometry().topLeft());
+}
+
 // Full screen shows nothing but the picture: no menu bar, and no end button, whose sliver would
 // show at the picture's edge and keep the pointer from showing over it. Enter still clicks it.
 void MainWindow::showMenuBarUnlessFullScreen()

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QPushButton;
+class QScreen;
 class QShortcut;
 
 namespace prismora {
@@ -75,6 +76,10 @@ public:
     // Whether the window is on screen full screen: the mode is on, the window shown and not
     // minimised. While it is and the animation runs, the screen is kept awake.
     bool showsFullScreen() const;
+
+    // Before the window is first shown: puts it on `screen`, so that maximising and full screen
+    // happen on that monitor; restarts then keep it there.
+    void placeOnScreen(QScreen &screen);
 
 signals:
     // showsFullScreen() may have changed.
