@@ -79,6 +79,8 @@ if [ -f "$saver_entry" ]; then
   [ "$(key NoDisplay "$saver_entry")" = true ] || report_failure "the screensavers' entry shows in menus"
   [ "$(key Categories "$saver_entry")" = "Screensaver;" ] ||
     report_failure "the screensavers' entry: Categories=$(key Categories "$saver_entry"), not Screensaver;"
+  [ "$(key OnlyShowIn "$saver_entry")" = "MATE;XFCE;" ] ||
+    report_failure "the screensavers' entry: OnlyShowIn=$(key OnlyShowIn "$saver_entry"), not MATE;XFCE;"
   read -r -a command <<<"$(key Exec "$saver_entry")"
   status=0
   answer=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$stage${command[0]}" "${command[@]:1}" 2>&1) ||
