@@ -74,6 +74,8 @@ void HostedView::readEvents()
         syncPicture();
         emit resized();
     }
+    if (events.seen)
+        emit visibilityChanged(*events.seen);
     if (!events.exposed.isEmpty()) {
         m_exposed += events.exposed;
         scheduleFrame();

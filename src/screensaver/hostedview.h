@@ -53,6 +53,9 @@ signals:
     // The window was destroyed or the connection to the display was lost: nothing more can
     // be shown.
     void windowGone();
+    // The window can be seen again (`seen`), or no longer: unmapped or wholly covered. Nothing
+    // drawn meanwhile would show; exposures repaint the window once it is seen again.
+    void visibilityChanged(bool seen);
 
 private:
     HostedView(std::unique_ptr<XDisplay> display, AnimatedPicture &engine);

@@ -143,7 +143,8 @@ XDisplay::~XDisplay()
 bool XDisplay::takeWindow(quint32 window, QString *error)
 {
     xcb_connection_t *c = m_connection;
-    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE |
+                            XCB_EVENT_MASK_VISIBILITY_CHANGE;
     const auto failed = owned(xcb_request_check(
         c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &events)));
     const auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
@@ -157,6 +158,7 @@ bool XDisplay::takeWindow(quint32 window, QString *error)
         return false;
     m_window = window;
     m_size = QSize(geometry->width, geometry->height);
+    m_viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     m_gc = xcb_generate_id(c);
     const uint32_t noExposures = 0;
     xcb_create_gc(c, m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -221,6 +223,21 @@ XDisplay::Events XDisplay::takeEvents()
                 events.exposed += QRect(expose->x, expose->y, expose->width, expose->height);
             break;
         }
+        // The server tells the visibility of a window each time it becomes viewable (mapped,
+        // with every window it lies in mapped) and each time it is covered or uncovered; an
+        // unmapped window is not viewable.
+        case XCB_VISIBILITY_NOTIFY: {
+            const auto *visibility = reinterpret_cast<xcb_visibility_notify_event_t *>(event.get());
+            if (visibility->window == m_window) {
+                m_viewable = true;
+                m_covered = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+            }
+            break;
+        }
+        case XCB_UNMAP_NOTIFY:
+            if (reinterpret_cast<xcb_unmap_notify_event_t *>(event.get())->window == m_window)
+                m_viewable = false;
+            break;
         case XCB_DESTROY_NOTIFY:
             if (reinterpret_cast<xcb_destroy_notify_event_t *>(event.get())->window == m_window)
                 m_gone = true;
@@ -230,6 +247,10 @@ XDisplay::Events XDisplay::takeEvents()
         }
     }
     events.gone = m_gone || xcb_connection_has_error(m_connection);
+    if (m_seen != (m_viewable && !m_covered)) {
+        m_seen = !m_seen;
+        events.seen = m_seen;
+    }
     return events;
 }
 

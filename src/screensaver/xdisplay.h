@@ -25,10 +25,11 @@ class XDisplay
 public:
     // Connects to the X11 display `displayName` (empty: $DISPLAY) and takes `window` (0: the
     // root window of the display's screen), asking to
-    // hear of its resizes, its destruction and its uncovered areas. Returns null with one line
-    // in `error` when there is no display, no such window, or the window's pixels are not true
-    // colour in a layout put() can write: 15 or 16 bits (5-6-5 or 5-5-5), 24 bits (8 a channel,
-    // in 24 or 32 bits a pixel) or 30 bits (10 a channel, either order), in either byte order.
+    // hear of its resizes, its destruction, its uncovered areas and whether it can be seen. Returns
+    // null with one line in `error` when there is no display, no such window, or the window's
+    // pixels are not true colour in a layout put() can write: 15 or 16 bits (5-6-5 or 5-5-5), 24
+    // bits (8 a channel, in 24 or 32 bits a pixel) or 30 bits (10 a channel, either order), in
+    // either byte order.
     static std::unique_ptr<XDisplay> open(const QString &displayName, quint32 window,
                                           QString *error);
     ~XDisplay();
@@ -46,6 +47,10 @@ public:
         std::optional<QSize> resized; // the newest size, when it changed
         QRegion exposed;              // areas to paint again
         bool gone = false;            // the window was destroyed or the connection lost
+        // Whether any of the window can be seen, when that changed: not while it is unmapped
+        // (or a window it lies in is) or wholly covered by other windows. A window that was
+        // not viewable at open() is reported unseen by the first call.
+        std::optional<bool> seen;
     };
     Events takeEvents();
 
@@ -87,6 +92,11 @@ private:
     // A round trip asked for after a put: its answer says the server has read the buffer.
     std::optional<unsigned int> m_afterPut;
     bool m_gone = false;
+    // Whether the window is viewable and wholly covered, by the server's last word, and whether
+    // it counted as seen at the last takeEvents().
+    bool m_viewable = true;
+    bool m_covered = false;
+    bool m_seen = true;
 };
 
 } // namespace prismora

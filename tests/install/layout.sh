@@ -24,6 +24,7 @@ expected=(
   usr/libexec/xscreensaver/prismora
   usr/share/xscreensaver/config/prismora.xml
   "usr/share/applications/$id.desktop"
+  usr/share/applications/screensavers/prismora.desktop
   "usr/share/metainfo/$id.metainfo.xml"
   usr/share/prismora/manual/index.html
   usr/share/prismora/manual/screenshot.png
@@ -61,6 +62,32 @@ if [ -f "$desktop" ]; then
   exec_line=$(sed -n 's/^Exec=//p' "$desktop")
   [ -x "$stage/usr/bin/${exec_line%% *}" ] || report_failure "Exec=$exec_line is not an installed program"
   [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || report_failure "Icon= does not name $id"
+fi
+
+# The entry of MATE's and Xfce's screensavers starts the installed program (the screensaver
+# daemon's link to it) in the screensaver mode, and is theirs alone: hidden from menus. Started
+# as the entry says with no display, the program answers as the screensaver mode does.
+saver_entry="$stage/usr/share/applications/screensavers/prismora.desktop"
+if [ -f "$saver_entry" ]; then
+  key() { sed -n "s/^$1=//p" "$2"; }
+  program=$(key TryExec "$saver_entry")
+  [ "$(key Exec "$saver_entry")" = "/usr/libexec/xscreensaver/prismora -root" ] ||
+    report_failure "the screensavers' entry: Exec=$(key Exec "$saver_entry"), not the installed program with -root"
+  [ "$program" = /usr/libexec/xscreensaver/prismora ] || report_failure "the screensavers' entry: TryExec=$program"
+  [ "$(readlink -f "$stage$program")" = "$(readlink -f "$stage/usr/bin/prismora")" ] ||
+    report_failure "the screensavers' entry: $program does not lead to the installed program"
+  [ "$(key NoDisplay "$saver_entry")" = true ] || report_failure "the screensavers' entry shows in menus"
+  [ "$(key Categories "$saver_entry")" = "Screensaver;" ] ||
+    report_failure "the screensavers' entry: Categories=$(key Categories "$saver_entry"), not Screensaver;"
+  [ "$(key OnlyShowIn "$saver_entry")" = "MATE;XFCE;" ] ||
+    report_failure "the screensavers' entry: OnlyShowIn=$(key OnlyShowIn "$saver_entry"), not MATE;XFCE;"
+  read -r -a command <<<"$(key Exec "$saver_entry")"
+  status=0
+  answer=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$stage${command[0]}" "${command[@]:1}" 2>&1) ||
+    status=$?
+  if [ "$status" != 2 ] || [ "$answer" != "prismora: no X11 display to draw on (DISPLAY is not set)" ]; then
+    report_failure "the screensavers' entry's command, with no display: status $status, '$answer'"
+  fi
 fi
 
 # The metainfo carries this version as its newest release, with every placeholder filled in.
@@ -115,6 +142,9 @@ else
   # ln -sr FILE FOLDER, both moved into the temporary root.
   "${words[0]}" "${words[1]}" "$local_stage${words[2]}" "$local_stage${words[3]}" ||
     report_failure "the README's step fails: $step"
+  grep -qx 'Exec=/usr/local/libexec/xscreensaver/prismora -root' \
+    "$local_stage/usr/local/share/applications/screensavers/prismora.desktop" ||
+    report_failure "installed under /usr/local, the screensavers' entry does not start /usr/local/libexec/xscreensaver/prismora"
   linked=$local_stage/usr/share/xscreensaver/config/prismora.xml
   if ! { [ -L "$linked" ] && [[ $(readlink "$linked") != *"$local_stage"* ]] &&
     cmp -s "$linked" "$local_stage/usr/local/share/xscreensaver/config/prismora.xml"; }; then

@@ -94,6 +94,7 @@ check_package() {
               ./usr/libexec/xscreensaver/prismora \
               ./usr/share/xscreensaver/config/prismora.xml \
               ./usr/share/applications/io.github.prismora.Prismora.desktop \
+              ./usr/share/applications/screensavers/prismora.desktop \
               ./usr/share/metainfo/io.github.prismora.Prismora.metainfo.xml \
               ./usr/share/icons/hicolor/32x32/apps/io.github.prismora.Prismora.png \
               ./usr/share/prismora/manual/index.html \

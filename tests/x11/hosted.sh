@@ -164,6 +164,56 @@ kill "$host_pid"
 wait "$host_pid" 2>/dev/null
 echo "ok: a resize starts a new figure about the new middle"
 
+# Nothing drawn where nothing is seen: while its window is wholly covered by another window, or
+# unmapped, the program takes next to no processor time (at most 5% of two seconds); seen
+# again, the rosette grows on.
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; } # user + system
+busy_ticks() { # over two seconds
+  local before
+  before=$(cpu_ticks "$1")
+  sleep 2
+  echo $(($(cpu_ticks "$1") - before))
+}
+grows() { # the window's picture differs from seen.png (compare's status 1)
+  import -window "$host" "$WORK_DIR/now.png" 2>/dev/null || return 1
+  compare -metric AE "$WORK_DIR/seen.png" "$WORK_DIR/now.png" null: 2>/dev/null
+  [ $? = 1 ]
+}
+make_host 320 240
+start_hosted -window-id "$host"
+wait_for 100 shows_rosette_in "$host" 320 240 || fail_with_log "unseen: no rosette at first"
+mkfifo "$WORK_DIR/cover.in"
+for hiding in covered unmapped; do
+  if [ "$hiding" = covered ]; then
+    # A window of the same place and size, mapped on top; it stays while its input is open.
+    /usr/bin/python3 "$(dirname "$0")/hostwindow.py" 320 240 0000ff <"$WORK_DIR/cover.in" >"$WORK_DIR/cover.id" &
+    cover_pid=$!
+    STARTED_PIDS+=("$cover_pid")
+    exec {cover_input}>"$WORK_DIR/cover.in"
+    wait_for 100 test -s "$WORK_DIR/cover.id" || fail "the covering window did not come up"
+  else
+    xdotool windowunmap "$host"
+  fi
+  sleep 0.5
+  ticks=$(busy_ticks "$program_pid")
+  [ "$ticks" -le $((2 * $(getconf CLK_TCK) / 20)) ] ||
+    fail_with_log "$hiding: the program took $ticks clock ticks of processor time in two seconds"
+  if [ "$hiding" = covered ]; then
+    kill "$cover_pid"
+    wait "$cover_pid" 2>/dev/null
+    exec {cover_input}>&-
+  else
+    xdotool windowmap "$host"
+  fi
+  wait_for 100 shows_rosette_in "$host" 320 240 || fail_with_log "$hiding: no rosette once seen again"
+  cp "$WORK_DIR/grab.png" "$WORK_DIR/seen.png"
+  wait_for 50 grows || fail_with_log "$hiding: the rosette did not grow on once seen again"
+  echo "ok: $hiding, the program idles ($ticks clock ticks in 2 s); seen again, the rosette grows"
+done
+ends_at_once "$program_pid" kill -TERM "$program_pid" || fail_with_log "unseen: SIGTERM"
+kill "$host_pid"
+wait "$host_pid" 2>/dev/null
+
 # Errors: status 2, nothing drawn, one line on stderr; a malformed option also the usage hint.
 # arguments | environment | stderr's first line holds (grep -E) | lines
 cases=(
