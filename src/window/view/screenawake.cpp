@@ -5,6 +5,7 @@
 #include "screenawake.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -44,6 +45,23 @@ ScreenAwake::ScreenAwake(QObject *parent) : QObject(parent)
     m_services->addWatchedService(ScreenSaverService);
     connect(m_services, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &ScreenAwake::onOwnerChanged);
+    learnOwner(PortalService);
+    learnOwner(ScreenSaverService);
+}
+
+// Asked before any grant, so the bus's answer comes before any service's.
+void ScreenAwake::learnOwner(const QString &name)
+{
+    auto *asking = new QDBusPendingCallWatcher(
+        bus().interface()->asyncCall(QStringLiteral("GetNameOwner"), name), this);
+    connect(asking, &QDBusPendingCallWatcher::finished, this,
+            [this, name](QDBusPendingCallWatcher *answered) {
+                answered->deleteLater();
+                const QDBusMessage reply = answered->reply();
+                if (reply.type() == QDBusMessage::ReplyMessage && !m_owners.contains(name) &&
+                    !reply.arguments().isEmpty())
+                    m_owners.insert(name, reply.arguments().constFirst().toString());
+            });
 }
 
 // Calls still out are dropped with their watchers; the bus gives back what they may yet grant
@@ -132,8 +150,10 @@ void ScreenAwake::passOver()
     settle();
 }
 
-void ScreenAwake::onOwnerChanged(const QString &, const QString &oldOwner, const QString &newOwner)
+void ScreenAwake::onOwnerChanged(const QString &name, const QString &oldOwner,
+                                 const QString &newOwner)
 {
+    m_owners.insert(name, newOwner);
     // The instance that granted leaves the name: were it still running, it would hold the grant
     // on for a program that no longer counts on it.
     if (m_held && !oldOwner.isEmpty() && m_held->issuer == oldOwner)
@@ -143,11 +163,19 @@ void ScreenAwake::onOwnerChanged(const QString &, const QString &oldOwner, const
     settle();
 }
 
-std::optional<ScreenAwake::Grant> ScreenAwake::grantIn(Service service, const QDBusMessage &answer)
+std::optional<ScreenAwake::Grant> ScreenAwake::grantIn(Service service,
+                                                       const QDBusMessage &answer) const
 {
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() != 1)
         return std::nullopt;
-    Grant grant{service, answer.service(), {}, 0};
+    // Some versions of the toolkit do not say who sent a reply.
+    const QString &name = service == Service::Portal ? PortalService : ScreenSaverService;
+    QString issuer = answer.service();
+    if (issuer.isEmpty())
+        issuer = m_owners.value(name);
+    if (issuer.isEmpty())
+        issuer = name;
+    Grant grant{service, issuer, {}, 0};
     const QVariant value = answer.arguments().constFirst();
     if (service == Service::Portal && value.metaType() == QMetaType::fromType<QDBusObjectPath>())
         grant.handle = value.value<QDBusObjectPath>();

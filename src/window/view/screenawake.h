@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDBusObjectPath>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -59,7 +60,9 @@ private:
     void onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
     // Compares what is wanted with what is held, and asks or gives back accordingly.
     void settle();
-    static std::optional<Grant> grantIn(Service service, const QDBusMessage &answer);
+    std::optional<Grant> grantIn(Service service, const QDBusMessage &answer) const;
+    // Learns which instance owns a service's name now; owner changes keep it up to date.
+    void learnOwner(const QString &name);
     static void giveBack(const Grant &grant);
 
     bool m_wanted = false;
@@ -71,6 +74,9 @@ private:
     bool m_unanswered = false;
     std::optional<Grant> m_held;
     QDBusServiceWatcher *m_services = nullptr;
+    // The unique bus name that owns each service's name, as last heard: where a reply does not
+    // say who sent it, the grant came from the owner of the name it was asked of.
+    QHash<QString, QString> m_owners;
 };
 
 // Tells when a widget's window comes on screen or leaves it: mapped and exposed, or unmapped
