@@ -255,6 +255,41 @@ struct HostedOptions
     }
 };
 
+// The Wayland screen modes: --wallpaper, or --idle SECONDS.
+struct LayerOptions
+{
+    QCommandLineOption wallpaper{
+        QStringList{"wallpaper"},
+        QStringLiteral("Wayland: be the live wallpaper of every monitor (or the --screen), "
+                       "under every window.")};
+    QCommandLineOption idle{
+        QStringList{"idle"},
+        QStringLiteral("Wayland: wait until the seat has been idle <seconds>, then cover every "
+                       "monitor (or the --screen) until the next key, motion or touch."),
+        QStringLiteral("seconds")};
+
+    void addTo(QCommandLineParser &parser) const { parser.addOptions({wallpaper, idle}); }
+
+    // The choice made; an exit status when the seconds are not a number of seconds.
+    std::optional<int> read(const QCommandLineParser &parser, LayerModeChoice *layer) const
+    {
+        if (parser.isSet(wallpaper)) {
+            layer->kind = LayerModeChoice::Kind::Wallpaper;
+            return std::nullopt;
+        }
+        if (!parser.isSet(idle))
+            return std::nullopt;
+        const std::optional<int> seconds = parseIdleSeconds(parser.value(idle));
+        if (!seconds)
+            return valueError(QStringLiteral("--idle takes whole seconds from 1 to %1, not '%2'")
+                                  .arg(MaxIdleSeconds)
+                                  .arg(parser.value(idle)));
+        layer->kind = LayerModeChoice::Kind::Idle;
+        layer->idleSeconds = *seconds;
+        return std::nullopt;
+    }
+};
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -302,6 +337,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     parser.addOption(listScreens);
     const HostedOptions hostedOptions;
     hostedOptions.addTo(parser);
+    const LayerOptions layerOptions;
+    layerOptions.addTo(parser);
 
     if (!parser.parse(split.own)) {
         result.exitStatus = usageError(parser.errorText());
@@ -346,6 +383,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     result.options.screen = parser.value(screen);
     result.options.listScreens = parser.isSet(listScreens);
+    // One way of showing the picture at a time.
+    const int modes = int(parser.isSet(layerOptions.wallpaper)) +
+                      int(parser.isSet(layerOptions.idle)) +
+                      int(parser.isSet(hostedOptions.root) || parser.isSet(hostedOptions.windowId));
+    if (modes > 1) {
+        result.exitStatus =
+            usageError(QStringLiteral("--wallpaper, --idle and -root or -window-id exclude "
+                                      "each other"));
+        return result;
+    }
+    if ((result.exitStatus = layerOptions.read(parser, &result.layer)))
+        return result;
     result.exitStatus = hostedOptions.read(parser, &result.hosted);
     return result;
 }

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "layerchoice.h"
 #include "startoptions.h"
 #include "windowid.h"
 
@@ -29,6 +30,8 @@ struct CommandLine
     QStringList toolkitArguments;
     // -root or -window-id: the screensaver mode, drawn into another program's window.
     HostedWindowChoice hosted;
+    // --wallpaper or --idle: the Wayland screen modes.
+    LayerModeChoice layer;
 };
 
 // Reads the program's arguments (the first is the program's name); prints what --help,

@@ -4,6 +4,7 @@
 
 #include "commandline.h"
 #include "endsignals.h"
+#include "layermode.h"
 #include "prismoraconfig.h"
 #include "screensavermode.h"
 #include "windowmode.h"
@@ -11,7 +12,8 @@
 #include <QCoreApplication>
 
 // Reads the command line, then shows the picture the way it asks for: in a window of its own,
-// or in a window of another program (the screensaver mode).
+// in a window of another program (the screensaver mode), or on a Wayland compositor's outputs
+// (the wallpaper and idle modes).
 int main(int argc, char *argv[])
 {
     prismora::EndSignals::catchFromNow();
@@ -23,6 +25,8 @@ int main(int argc, char *argv[])
     const prismora::CommandLine line = prismora::parseCommandLine(arguments);
     if (line.exitStatus)
         return *line.exitStatus;
+    if (line.layer.kind != prismora::LayerModeChoice::Kind::None)
+        return prismora::runLayerMode(line.layer, line.options, line.toolkitArguments);
     if (line.hosted.requested)
         return prismora::runScreensaverMode(line.hosted, line.options, line.toolkitArguments);
     return prismora::runWindowMode(line.options, line.toolkitArguments);

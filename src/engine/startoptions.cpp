@@ -42,4 +42,15 @@ std::optional<qsizetype> chosenScreen(const QStringList &names, const QString &c
     return number;
 }
 
+QString unknownScreenMessage(const QStringList &names, const QString &choice)
+{
+    QStringList known;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        known << QStringLiteral("%1 (%2)").arg(names[i]).arg(i);
+    if (known.isEmpty())
+        return QStringLiteral("no screen '%1'; there is no screen at all").arg(choice);
+    return QStringLiteral("no screen '%1'; the screens are %2")
+        .arg(choice, known.join(QStringLiteral(", ")));
+}
+
 } // namespace prismora

@@ -44,4 +44,7 @@ void applyStartOptions(Animation &animation, const StartOptions &options);
 // `choice` names: a name first, else a number from 0; nothing when neither fits.
 std::optional<qsizetype> chosenScreen(const QStringList &names, const QString &choice);
 
+// The one line that says `choice` names none of the screens, and lists them with their numbers.
+QString unknownScreenMessage(const QStringList &names, const QString &choice);
+
 } // namespace prismora

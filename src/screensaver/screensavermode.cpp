@@ -9,6 +9,7 @@
 #include "hostedview.h"
 #include "processsetup.h"
 #include "toolkitarguments.h"
+#include "unseenpause.h"
 
 #include <QCoreApplication>
 
@@ -47,24 +48,6 @@ QString chosenDisplay(const QStringList &toolkitArguments)
     return at > 0 ? toolkitArguments.value(at + 1) : QString();
 }
 
-// Nothing is drawn while nobody sees the window: the steps and the restarts pause while it is
-// unmapped or wholly covered, and go on as they were once it shows again. Visibility changes
-// come in turn, so what is put back is what was paused.
-void pauseWhileUnseen(HostedView &view, Animation &animation)
-{
-    QObject::connect(&view, &HostedView::visibilityChanged, &animation,
-                     [&animation, stepping = false, restarting = false](bool seen) mutable {
-                         IntervalTimer &step = animation.stepTimer();
-                         IntervalTimer &restart = animation.restartTimer();
-                         if (!seen) {
-                             stepping = step.isEnabled();
-                             restarting = restart.isEnabled();
-                         }
-                         step.setEnabled(seen && stepping);
-                         restart.setEnabled(seen && restarting);
-                     });
-}
-
 } // namespace
 
 int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &options,
@@ -92,7 +75,10 @@ int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &opt
     // about its new centre.
     QObject::connect(view.get(), &HostedView::resized, &engine.animation(),
                      &Animation::RestartFigures);
-    pauseWhileUnseen(*view, engine.animation());
+    // Nothing is drawn while the window is unmapped or wholly covered.
+    UnseenPause unseen(engine.animation());
+    QObject::connect(view.get(), &HostedView::visibilityChanged, &engine.animation(),
+                     [&unseen](bool seen) { unseen.setSeen(seen); });
 
     applyStartOptions(engine.animation(), options);
     engine.start();

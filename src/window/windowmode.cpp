@@ -72,11 +72,7 @@ QScreen *chosenScreenOrComplain(const QString &choice)
     const QStringList names = screenNames();
     if (const std::optional<qsizetype> place = chosenScreen(names, choice))
         return QGuiApplication::screens().at(*place);
-    QStringList known;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        known << QStringLiteral("%1 (%2)").arg(names[i]).arg(i);
-    std::fprintf(stderr, "prismora: no screen '%s'; the screens are %s\n", qPrintable(choice),
-                 qPrintable(known.join(QStringLiteral(", "))));
+    std::fprintf(stderr, "prismora: %s\n", qPrintable(unknownScreenMessage(names, choice)));
     return nullptr;
 }
 

@@ -1,0 +1,211 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "layerview.h"
+
+#include "framecopy.h"
+#include "shmbuffer.h"
+#include "startoptions.h"
+#include "waylandclient.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+#include <wayland-client.h>
+
+namespace prismora {
+
+namespace {
+
+// How long a frame callback may keep us waiting before the picture counts as unseen.
+constexpr int UnseenAfterMs = 1000;
+
+constexpr std::uint32_t AllEdges =
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+
+} // namespace
+
+LayerView::LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
+                     const StartOptions &options)
+    : m_client(client), m_output(output),
+      m_engine(std::make_unique<ClockRandom>(ClockRandom::fromEntropy())),
+      m_beat(m_engine, [this](const QRegion &changed) { copyChanged(changed); }),
+      m_copyPool(frameCopyHelpers()), m_unseen(m_engine.animation())
+{
+    m_unseenTimer.setSingleShot(true);
+    m_unseenTimer.setInterval(UnseenAfterMs);
+    connect(&m_unseenTimer, &QTimer::timeout, this, [this] { m_unseen.setSeen(false); });
+    connect(&m_engine.animation(), &Animation::pictureChanged, this, &LayerView::scheduleFrame);
+    connect(&m_beat, &FrameBeat::frameDue, this, &LayerView::takeBuffer);
+    connect(&m_beat, &FrameBeat::frameShown, this, &LayerView::commitFrame);
+    applyStartOptions(m_engine.animation(), options);
+
+    m_surface = wl_compositor_create_surface(client.compositor());
+    const bool overlay = layer == Layer::Overlay;
+    m_layer = zwlr_layer_shell_v1_get_layer_surface(client.layerShell(), m_surface, output.output,
+                                                    overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY
+                                                            : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                    "prismora");
+    static const zwlr_layer_surface_v1_listener listener{
+        [](void *data, zwlr_layer_surface_v1 *, std::uint32_t serial, std::uint32_t width,
+           std::uint32_t height) {
+            static_cast<LayerView *>(data)->configure(serial, QSize(int(width), int(height)));
+        },
+        [](void *data, zwlr_layer_surface_v1 *) { emit static_cast<LayerView *>(data)->closed(); },
+    };
+    zwlr_layer_surface_v1_add_listener(m_layer, &listener, this);
+    // The whole output, under panels too: the compositor picks the size.
+    zwlr_layer_surface_v1_set_anchor(m_layer, AllEdges);
+    zwlr_layer_surface_v1_set_exclusive_zone(m_layer, -1);
+    zwlr_layer_surface_v1_set_size(m_layer, 0, 0);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        m_layer, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    // The first commit has no buffer: the compositor answers with the size to take.
+    wl_surface_commit(m_surface);
+    m_client.flush();
+}
+
+LayerView::~LayerView()
+{
+    m_beat.stop();
+    if (m_frame)
+        wl_callback_destroy(m_frame);
+    zwlr_layer_surface_v1_destroy(m_layer);
+    wl_surface_destroy(m_surface);
+    for (auto &buffer : m_buffers)
+        buffer.reset();
+    m_client.flush();
+}
+
+void LayerView::outputChanged()
+{
+    if (m_configured && m_output.scale != m_scale)
+        applySize();
+}
+
+void LayerView::configure(std::uint32_t serial, QSize size)
+{
+    zwlr_layer_surface_v1_ack_configure(m_layer, serial);
+    // A compositor that leaves the size to us: the output's.
+    if (size.width() <= 0 || size.height() <= 0)
+        size = m_output.modeSize / std::max(1, m_output.scale);
+    m_logicalSize = size;
+    m_configured = true;
+    m_mustCommit = true;
+    applySize();
+}
+
+// Buffers of the configured size at the output's scale, and a picture of their size with a new
+// figure about its centre.
+void LayerView::applySize()
+{
+    m_scale = std::max(1, m_output.scale);
+    const QSize pixels = m_logicalSize * m_scale;
+    if (!m_buffers[0] || m_buffers[0]->size() != pixels) {
+        for (auto &buffer : m_buffers) {
+            QString error;
+            buffer = ShmBuffer::create(
+                m_client.shm(), pixels,
+                [this] {
+                    if (m_wanted && !m_frame)
+                        m_beat.schedule();
+                },
+                &error);
+            if (!buffer) {
+                emit failed(error);
+                return;
+            }
+        }
+        if (wl_surface_get_version(m_surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+            wl_surface_set_buffer_scale(m_surface, m_scale);
+        wl_region *opaque = wl_compositor_create_region(m_client.compositor());
+        wl_region_add(opaque, 0, 0, m_logicalSize.width(), m_logicalSize.height());
+        wl_surface_set_opaque_region(m_surface, opaque);
+        wl_region_destroy(opaque);
+
+        Picture &picture = m_engine.picture();
+        picture.setPixelsPerTwip(Picture::DefaultPixelsPerTwip * m_scale);
+        picture.fitTo(pixels);
+        if (m_started)
+            m_engine.animation().RestartFigures();
+    }
+    if (!m_started) {
+        m_started = true;
+        m_engine.start();
+    }
+    scheduleFrame();
+}
+
+void LayerView::scheduleFrame()
+{
+    m_wanted = true;
+    if (m_configured && !m_frame)
+        m_beat.schedule();
+}
+
+// Called as a frame falls due, before the picture is held: the buffer the frame goes into, if
+// one is free and the compositor has shown the last frame.
+void LayerView::takeBuffer()
+{
+    m_target = nullptr;
+    if (m_frame || !m_buffers[0] || !m_buffers[1])
+        return;
+    for (auto &buffer : m_buffers)
+        if (!buffer->busy()) {
+            m_target = buffer.get();
+            return;
+        }
+}
+
+// Called once per frame while the picture is held. Each buffer keeps what it has missed, so
+// that the one that goes out next is brought up to date whichever it is.
+void LayerView::copyChanged(const QRegion &changed)
+{
+    for (auto &buffer : m_buffers)
+        if (buffer)
+            buffer->stale += changed;
+    m_copied = QRegion();
+    if (!m_target) {
+        // Shown once a buffer is free or the compositor asks for the next frame.
+        m_wanted = true;
+        return;
+    }
+    const QImage &picture = m_engine.heldPicture().image();
+    m_copied = std::exchange(m_target->stale, QRegion()) &
+               QRect(QPoint(), m_target->size()).intersected(picture.rect());
+    if (!m_copied.isEmpty())
+        copyRegion(picture, m_target->image(), QPoint(), m_copied, m_copyPool);
+}
+
+void LayerView::commitFrame()
+{
+    ShmBuffer *target = std::exchange(m_target, nullptr);
+    if (!target || (m_copied.isEmpty() && !m_mustCommit))
+        return;
+    m_wanted = false;
+    m_mustCommit = false;
+    wl_surface_attach(m_surface, target->buffer(), 0, 0);
+    for (const QRect &rect : std::exchange(m_copied, QRegion()))
+        wl_surface_damage_buffer(m_surface, rect.x(), rect.y(), rect.width(), rect.height());
+    static const wl_callback_listener listener{[](void *data, wl_callback *, std::uint32_t) {
+        static_cast<LayerView *>(data)->frameDone();
+    }};
+    m_frame = wl_surface_frame(m_surface);
+    wl_callback_add_listener(m_frame, &listener, this);
+    wl_surface_commit(m_surface);
+    target->markBusy();
+    m_unseenTimer.start();
+    m_client.flush();
+}
+
+void LayerView::frameDone()
+{
+    wl_callback_destroy(std::exchange(m_frame, nullptr));
+    m_unseenTimer.stop();
+    m_unseen.setSeen(true);
+    if (m_wanted)
+        m_beat.schedule();
+}
+
+} // namespace prismora

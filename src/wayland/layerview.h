@@ -1,0 +1,92 @@
+// SPDX-FileCopyrightText: 2026 The prismora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "animatedpicture.h"
+#include "bandpool.h"
+#include "framebeat.h"
+#include "unseenpause.h"
+
+#include <QObject>
+#include <QRegion>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+struct wl_callback;
+struct wl_surface;
+struct zwlr_layer_surface_v1;
+
+namespace prismora {
+
+class ShmBuffer;
+class WaylandClient;
+struct StartOptions;
+struct WaylandOutput;
+
+// One output's animated picture, shown in a layer-shell surface that covers the output: in the
+// background layer under every window (the wallpaper), or in the overlay layer over all of them,
+// taking the keyboard (the idle screensaver). It has a picture and a rosette of its own, centred
+// on the output, and draws at the output's scale. Frames go out as the compositor asks for them:
+// the changed area is copied into whichever of two shared buffers is free, once per frame
+// callback. When no frame callback comes for about a second (the output is off, covered by a
+// full-screen window or not shown), the steps pause until the next one.
+class LayerView : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Layer { Background, Overlay };
+
+    LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
+              const StartOptions &options);
+    ~LayerView() override;
+
+    WaylandOutput &output() const { return m_output; }
+    // The output's scale may have changed: the buffers follow it.
+    void outputChanged();
+
+signals:
+    // The compositor took the surface off for good (its output went away).
+    void closed();
+    // Something could not be done (a buffer could not be made); one line.
+    void failed(const QString &why);
+
+private:
+    void configure(std::uint32_t serial, QSize size);
+    void applySize();
+    void scheduleFrame();
+    void takeBuffer();
+    void copyChanged(const QRegion &changed);
+    void commitFrame();
+    void frameDone();
+
+    WaylandClient &m_client;
+    WaylandOutput &m_output;
+    AnimatedPicture m_engine;
+    FrameBeat m_beat;
+    BandPool m_copyPool;
+    UnseenPause m_unseen;
+    // Runs while a frame callback is awaited: when it fires, nothing is seen.
+    QTimer m_unseenTimer;
+    wl_surface *m_surface = nullptr;
+    zwlr_layer_surface_v1 *m_layer = nullptr;
+    wl_callback *m_frame = nullptr;
+    std::array<std::unique_ptr<ShmBuffer>, 2> m_buffers;
+    // The buffer of the frame being made, and what was copied into it.
+    ShmBuffer *m_target = nullptr;
+    QRegion m_copied;
+    // The surface's size as the compositor configured it, and its scale.
+    QSize m_logicalSize;
+    int m_scale = 1;
+    bool m_configured = false;
+    bool m_started = false;
+    // The picture changed since the last frame went out.
+    bool m_wanted = false;
+    // A configure was answered: the next frame goes out even if nothing changed.
+    bool m_mustCommit = false;
+};
+
+} // namespace prismora
