@@ -128,8 +128,8 @@ int runLayerMode(const LayerModeChoice &choice, const StartOptions &options,
                                         ? QStringLiteral("--idle")
                                         : QStringLiteral("--wallpaper")));
     if (!client->compositor() || !client->shm())
-        return cannotStart(
-            QStringLiteral("the Wayland compositor offers no shared-memory buffers"));
+        return cannotStart(QStringLiteral("the Wayland compositor lacks wl_compositor version 4 or "
+                                          "wl_shm, which the buffers need"));
     const std::optional<QString> output = chosenOutput(*client, options.screen, &error);
     if (!output)
         return cannotStart(error);

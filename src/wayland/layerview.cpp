@@ -97,12 +97,14 @@ void LayerView::configure(std::uint32_t serial, QSize size)
 }
 
 // Buffers of the configured size at the output's scale, and a picture of their size with a new
-// figure about its centre.
+// figure about its centre. An output scaled 2x from 1x may keep its pixels and halve the surface:
+// the buffers stay, but the picture's scale and the surface's buffer scale change.
 void LayerView::applySize()
 {
-    m_scale = std::max(1, m_output.scale);
-    const QSize pixels = m_logicalSize * m_scale;
-    if (!m_buffers[0] || m_buffers[0]->size() != pixels) {
+    const int scale = std::max(1, m_output.scale);
+    const QSize pixels = m_logicalSize * scale;
+    const bool newBuffers = !m_buffers[0] || m_buffers[0]->size() != pixels;
+    if (newBuffers) {
         for (auto &buffer : m_buffers) {
             QString error;
             buffer = ShmBuffer::create(
@@ -117,13 +119,15 @@ void LayerView::applySize()
                 return;
             }
         }
-        if (wl_surface_get_version(m_surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
-            wl_surface_set_buffer_scale(m_surface, m_scale);
-        wl_region *opaque = wl_compositor_create_region(m_client.compositor());
-        wl_region_add(opaque, 0, 0, m_logicalSize.width(), m_logicalSize.height());
-        wl_surface_set_opaque_region(m_surface, opaque);
-        wl_region_destroy(opaque);
+    }
+    wl_surface_set_buffer_scale(m_surface, scale);
+    wl_region *opaque = wl_compositor_create_region(m_client.compositor());
+    wl_region_add(opaque, 0, 0, m_logicalSize.width(), m_logicalSize.height());
+    wl_surface_set_opaque_region(m_surface, opaque);
+    wl_region_destroy(opaque);
 
+    if (newBuffers || scale != m_scale) {
+        m_scale = scale;
         Picture &picture = m_engine.picture();
         picture.setPixelsPerTwip(Picture::DefaultPixelsPerTwip * m_scale);
         picture.fitTo(pixels);

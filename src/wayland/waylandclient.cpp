@@ -160,7 +160,7 @@ void WaylandClient::global(void *data, wl_registry *registry, std::uint32_t name
     const auto is = [interface](const wl_interface &known) {
         return std::strcmp(interface, known.name) == 0;
     };
-    if (is(wl_compositor_interface) && !client->m_compositor)
+    if (is(wl_compositor_interface) && !client->m_compositor && version >= CompositorVersion)
         client->m_compositor = bind<wl_compositor>(registry, name, wl_compositor_interface, version,
                                                    CompositorVersion);
     else if (is(wl_shm_interface) && !client->m_shm)

@@ -83,6 +83,22 @@ wait_exit() {
   done
 }
 
+# expect_refusal WHAT PATTERN COMMAND...: COMMAND ends with status 2 after one line that matches
+# PATTERN (grep), as the program does where what it was asked for cannot start. Reports a
+# failure otherwise.
+expect_refusal() {
+  local what=$1 pattern=$2 status lines out=$WORK_DIR/refusal.out
+  shift 2
+  "$@" >"$out" 2>&1
+  status=$?
+  lines=$(wc -l <"$out")
+  if [ "$status" = 2 ] && [ "$lines" = 1 ] && grep -q -- "$pattern" "$out"; then
+    echo "ok: $what: $(cat "$out")"
+  else
+    report_failure "$what: status $status, $lines line(s): $(cat "$out")"
+  fi
+}
+
 # catches PID SIGNAL_NUMBER: whether the process has a handler of that signal in place (its
 # SigCgt mask in /proc): a program ready to end cleanly on SIGTERM, say.
 catches() {

@@ -9,68 +9,26 @@
 # centre, not about the centre of the design-size window the program starts as, and SIGTERM ends
 # the program with status 0 within two seconds.
 #
-# sway refuses to run as root: run as root, the test runs sway, the program and the tools that
-# read the output as the user nobody, each with a /dev of its own in a private mount namespace
-# (the machine's /dev may be closed to other users).
+# sway runs as tests/lib/sway.sh starts it: headless, with no bar, wallpaper or borders (sway's
+# own grey shows where nothing is), as the user nobody when the test runs as root.
 #
 #   sway.sh path/to/prismora
 set -uo pipefail
 program=${1:?usage: $0 path/to/prismora}
 # shellcheck source=../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-require_tools sway swaymsg grim convert jq setpriv unshare
+# shellcheck source=../lib/sway.sh
+. "$(dirname "$0")/../lib/sway.sh"
+# shellcheck disable=SC2034 # names the screenshot kept on failure
+SWAY_TEST=sway
+require_tools convert
 
-# Everything the user reads lies in a folder it may enter; the program is copied there.
-user_dir=$WORK_DIR/user
-runtime=$user_dir/runtime
-mkdir -p "$user_dir/home" "$runtime"
-chmod 711 "$WORK_DIR"
-chmod 755 "$user_dir"
-chmod 700 "$runtime"
-cp "$program" "$user_dir/prismora"
+start_sway 1
+cp "$program" "$SWAY_USER_DIR/prismora"
+user_dir=$SWAY_USER_DIR
+session=("${SESSION[@]}")
 
-# No bar, no wallpaper (sway's own grey shows where nothing is), no borders or title bars, no X
-# server: once the program's black covers the output, every pixel that is not black is its own.
-cat >"$user_dir/config" <<CONFIG
-output HEADLESS-1 mode 1280x720 position 0 0
-default_border none
-default_floating_border none
-xwayland disable
-CONFIG
 
-# Runs the command that follows as the user, in the session's environment.
-as_user=(env -i HOME="$user_dir/home" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin)
-if [ "$(id -u)" = 0 ]; then
-  chown -R nobody:nogroup "$user_dir/home" "$runtime"
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${as_user[@]}")
-  # /dev holding only the devices a desktop session uses.
-  private_dev_prefix
-  as_user=("${PRIVATE_DEV[@]}" "${as_user[@]}")
-fi
-
-fail_details() {
-  [ -s "$WORK_DIR/prismora.log" ] && sed 's/^/  program: /' "$WORK_DIR/prismora.log"
-  [ -s "$WORK_DIR/sway.log" ] && tail -n 30 "$WORK_DIR/sway.log" | sed 's/^/  sway: /'
-  [ -f "$WORK_DIR/shot.png" ] && cp "$WORK_DIR/shot.png" "${TMPDIR:-/tmp}/prismora-sway-failure.png" &&
-    echo "  last screenshot: ${TMPDIR:-/tmp}/prismora-sway-failure.png"
-  return 0
-}
-
-"${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
-  WLR_LIBINPUT_NO_DEVICES=1 sway --config "$user_dir/config" >"$WORK_DIR/sway.log" 2>&1 &
-sway_pid=$!
-STARTED_PIDS+=("$sway_pid")
-
-# sway names its sockets itself: the clients' one (wayland-N) and its command socket.
-sockets_up() {
-  wayland_socket=$(cd "$runtime" && find . -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
-  sway_socket=$(find "$runtime" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1)
-  [ -n "$wayland_socket" ] && [ -n "$sway_socket" ]
-}
-wait_while_running "$sway_pid" 100 sockets_up || fail "sway did not start"
-session=("${as_user[@]}" WAYLAND_DISPLAY="$wayland_socket" SWAYSOCK="$sway_socket")
-wait_while_running "$sway_pid" 100 "${session[@]}" swaymsg -t get_outputs ||
-  fail "sway does not answer swaymsg"
 output=$("${session[@]}" swaymsg -r -t get_outputs |
   jq -r '.[] | "\(.name) \(.rect.width)x\(.rect.height)+\(.rect.x)+\(.rect.y)"')
 [ "$output" = "HEADLESS-1 1280x720+0+0" ] || fail "sway's output is '$output', not HEADLESS-1 1280x720+0+0"

@@ -132,3 +132,10 @@ expect_output_covered "--full-screen"
 top_row_white || fail "full screen, no point of the top row is the picture's white: the picture starts at row $(picture_top) of column 1000"
 echo "ok: full screen, the picture starts at the top of the output"
 expect_end_by_sigterm
+
+# weston offers no layer-shell: the wallpaper and idle modes say so in one line, status 2.
+expect_refusal "--wallpaper on weston" "no layer-shell" \
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" HOME="$work" "$program" --wallpaper
+expect_refusal "--idle on weston" "no layer-shell" \
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" HOME="$work" "$program" --idle 5
+finish
