@@ -60,6 +60,8 @@ private slots:
     void readsTheScreenOptions();
     void choosesScreens_data();
     void choosesScreens();
+    void readsTheWaylandScreenModes_data();
+    void readsTheWaylandScreenModes();
 };
 
 void TestStartOptions::readsOptionsAndToolkitForms_data()
@@ -136,6 +138,11 @@ void TestStartOptions::refusesWhatNoMenuOffers_data()
     QTest::newRow("screen without a value") << "--full-screen --screen";
     QTest::newRow("screen given an empty value") << "--screen=";
     QTest::newRow("listing given a value") << "--list-screens=all";
+    QTest::newRow("idle without seconds") << "--idle";
+    QTest::newRow("wallpaper given a value") << "--wallpaper=yes";
+    QTest::newRow("wallpaper and idle") << "--wallpaper --idle 60";
+    QTest::newRow("wallpaper and the screensaver's window") << "--wallpaper -root";
+    QTest::newRow("idle and a window id") << "--idle 60 -window-id 0x1a";
 }
 
 void TestStartOptions::refusesWhatNoMenuOffers()
@@ -292,6 +299,47 @@ void TestStartOptions::choosesScreens()
     QFETCH(qint64, place);
     const std::optional<qsizetype> chosen = chosenScreen(names, choice);
     QCOMPARE(chosen ? qint64(*chosen) : qint64(-1), place);
+}
+
+// --wallpaper and --idle SECONDS choose the Wayland screen modes; the seconds are whole, from
+// one to a day; the other start options still apply.
+void TestStartOptions::readsTheWaylandScreenModes_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<int>("status"); // -1: the program goes on
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("seconds");
+    const int none = int(LayerModeChoice::Kind::None);
+    const int wallpaper = int(LayerModeChoice::Kind::Wallpaper);
+    const int idle = int(LayerModeChoice::Kind::Idle);
+    QTest::newRow("window") << "--full-screen" << -1 << none << 0;
+    QTest::newRow("wallpaper") << "--wallpaper --speed 05" << -1 << wallpaper << 0;
+    QTest::newRow("wallpaper on one screen") << "-wallpaper --screen DP-1" << -1 << wallpaper << 0;
+    QTest::newRow("idle") << "--idle 300" << -1 << idle << 300;
+    QTest::newRow("idle, with =") << "--idle=1" << -1 << idle << 1;
+    QTest::newRow("idle a day") << "--idle 86400" << -1 << idle << 86400;
+    QTest::newRow("idle longer than a day") << "--idle 86401" << 2 << none << 0;
+    QTest::newRow("idle zero") << "--idle 0" << 2 << none << 0;
+    QTest::newRow("idle negative") << "--idle -5" << 2 << none << 0;
+    QTest::newRow("idle in minutes") << "--idle 5m" << 2 << none << 0;
+    QTest::newRow("idle fraction") << "--idle 1.5" << 2 << none << 0;
+    QTest::newRow("idle with a sign") << "--idle +30" << 2 << none << 0;
+    QTest::newRow("idle beyond int") << "--idle 99999999999" << 2 << none << 0;
+}
+
+void TestStartOptions::readsTheWaylandScreenModes()
+{
+    QFETCH(QString, arguments);
+    QFETCH(int, status);
+    QFETCH(int, kind);
+    QFETCH(int, seconds);
+    const CommandLine line = parseCommandLine(words(arguments));
+    QCOMPARE(line.exitStatus.value_or(-1), status);
+    if (status != -1)
+        return;
+    QCOMPARE(int(line.layer.kind), kind);
+    QCOMPARE(line.layer.idleSeconds, seconds);
+    QVERIFY(!line.hosted.requested);
 }
 
 QTEST_MAIN(TestStartOptions)

@@ -4,6 +4,7 @@
 
 #include "animatedpicture.h"
 #include "scriptedrandom.h"
+#include "unseenpause.h"
 
 #include <QTest>
 
@@ -32,6 +33,8 @@ class TestEngine : public QObject
 private slots:
     void leavesTheThreadsSchedulingAlone();
     void drawsTheSameOnEitherThread();
+    void pausesWhileUnseen_data();
+    void pausesWhileUnseen();
 };
 
 // How the timers' thread is scheduled is the program's choice at its start: making an animated
@@ -64,6 +67,45 @@ void TestEngine::drawsTheSameOnEitherThread()
     QImage blank = drawn.copy();
     blank.fill(drawn.pixel(0, 0));
     QVERIFY(drawn != blank);
+}
+
+// While the picture is unseen neither steps nor restarts run; seen again, what ran before runs
+// again and what was off stays off. Word that it is unseen, given twice (a covered window then
+// unmapped), keeps what ran before the first.
+void TestEngine::pausesWhileUnseen_data()
+{
+    QTest::addColumn<bool>("stepping");
+    QTest::addColumn<bool>("restarting");
+    QTest::newRow("both running") << true << true;
+    QTest::newRow("steps only") << true << false;
+    QTest::newRow("restarts only") << false << true;
+    QTest::newRow("frozen") << false << false;
+}
+
+void TestEngine::pausesWhileUnseen()
+{
+    QFETCH(bool, stepping);
+    QFETCH(bool, restarting);
+    const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
+    Animation &animation = engine->animation();
+    animation.setRestartInterval(60000);
+    animation.stepTimer().setEnabled(stepping);
+    animation.restartTimer().setEnabled(restarting);
+    const auto timers = [&animation] {
+        return std::pair(animation.stepTimer().isEnabled(), animation.restartTimer().isEnabled());
+    };
+
+    UnseenPause unseen(animation);
+    unseen.setSeen(true);
+    QCOMPARE(timers(), std::pair(stepping, restarting));
+    unseen.setSeen(false);
+    QCOMPARE(timers(), std::pair(false, false));
+    unseen.setSeen(false);
+    QCOMPARE(timers(), std::pair(false, false));
+    unseen.setSeen(true);
+    QCOMPARE(timers(), std::pair(stepping, restarting));
+    unseen.setSeen(true);
+    QCOMPARE(timers(), std::pair(stepping, restarting));
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
