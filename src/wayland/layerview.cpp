@@ -4,9 +4,11 @@
 
 #include "layerview.h"
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "framecopy.h"
 #include "shmbuffer.h"
 #include "startoptions.h"
+#include "viewporter-client-protocol.h"
 #include "waylandclient.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -54,6 +56,20 @@ LayerView::LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
         [](void *data, zwlr_layer_surface_v1 *) { emit static_cast<LayerView *>(data)->closed(); },
     };
     zwlr_layer_surface_v1_add_listener(m_layer, &listener, this);
+    if (client.fractionalScale()) {
+        static const wp_fractional_scale_v1_listener scaleListener{
+            [](void *data, wp_fractional_scale_v1 *, std::uint32_t scale120) {
+                auto *self = static_cast<LayerView *>(data);
+                self->m_preferred120 = scale120;
+                if (self->m_configured)
+                    self->applySize();
+            },
+        };
+        m_fractional = wp_fractional_scale_manager_v1_get_fractional_scale(client.fractionalScale(),
+                                                                           m_surface);
+        wp_fractional_scale_v1_add_listener(m_fractional, &scaleListener, this);
+        m_viewport = wp_viewporter_get_viewport(client.viewporter(), m_surface);
+    }
     // The whole output, under panels too: the compositor picks the size.
     zwlr_layer_surface_v1_set_anchor(m_layer, AllEdges);
     zwlr_layer_surface_v1_set_exclusive_zone(m_layer, -1);
@@ -71,6 +87,10 @@ LayerView::~LayerView()
     m_beat.stop();
     if (m_frame)
         wl_callback_destroy(m_frame);
+    if (m_viewport)
+        wp_viewport_destroy(m_viewport);
+    if (m_fractional)
+        wp_fractional_scale_v1_destroy(m_fractional);
     zwlr_layer_surface_v1_destroy(m_layer);
     wl_surface_destroy(m_surface);
     for (auto &buffer : m_buffers)
@@ -80,7 +100,7 @@ LayerView::~LayerView()
 
 void LayerView::outputChanged()
 {
-    if (m_configured && m_output.scale != m_scale)
+    if (m_configured && drawingScale() != m_scale)
         applySize();
 }
 
@@ -99,10 +119,18 @@ void LayerView::configure(std::uint32_t serial, QSize size)
 // Buffers of the configured size at the output's scale, and a picture of their size with a new
 // figure about its centre. An output scaled 2x from 1x may keep its pixels and halve the surface:
 // the buffers stay, but the picture's scale and the surface's buffer scale change.
+double LayerView::drawingScale() const
+{
+    if (m_viewport && m_preferred120 > 0)
+        return m_preferred120 / 120.0;
+    return std::max(1, m_output.scale);
+}
+
 void LayerView::applySize()
 {
-    const int scale = std::max(1, m_output.scale);
-    const QSize pixels = m_logicalSize * scale;
+    const double scale = drawingScale();
+    const QSize pixels(qRound(m_logicalSize.width() * scale),
+                       qRound(m_logicalSize.height() * scale));
     const bool newBuffers = !m_buffers[0] || m_buffers[0]->size() != pixels;
     if (newBuffers) {
         for (auto &buffer : m_buffers) {
@@ -120,7 +148,12 @@ void LayerView::applySize()
             }
         }
     }
-    wl_surface_set_buffer_scale(m_surface, scale);
+    if (m_viewport) {
+        wl_surface_set_buffer_scale(m_surface, 1);
+        wp_viewport_set_destination(m_viewport, m_logicalSize.width(), m_logicalSize.height());
+    } else {
+        wl_surface_set_buffer_scale(m_surface, int(scale));
+    }
     wl_region *opaque = wl_compositor_create_region(m_client.compositor());
     wl_region_add(opaque, 0, 0, m_logicalSize.width(), m_logicalSize.height());
     wl_surface_set_opaque_region(m_surface, opaque);

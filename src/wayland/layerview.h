@@ -18,6 +18,8 @@
 
 struct wl_callback;
 struct wl_surface;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
 struct zwlr_layer_surface_v1;
 
 namespace prismora {
@@ -30,7 +32,9 @@ struct WaylandOutput;
 // One output's animated picture, shown in a layer-shell surface that covers the output: in the
 // background layer under every window (the wallpaper), or in the overlay layer over all of them,
 // taking the keyboard (the idle screensaver). It has a picture and a rosette of its own, centred
-// on the output, and draws at the output's scale. Frames go out as the compositor asks for them:
+// on the output, and draws at the output's scale: the fractional one the compositor prefers for
+// the surface where it says (the buffer then shown at the surface's size through a viewport),
+// else the output's whole one. Frames go out as the compositor asks for them:
 // the changed area is copied into whichever of two shared buffers is free, once per frame
 // callback. When no frame callback comes for about a second (the output is off, covered by a
 // full-screen window or not shown), the steps pause until the next one.
@@ -57,6 +61,7 @@ signals:
 private:
     void configure(std::uint32_t serial, QSize size);
     void applySize();
+    double drawingScale() const;
     void scheduleFrame();
     void takeBuffer();
     void copyChanged(const QRegion &changed);
@@ -73,14 +78,18 @@ private:
     QTimer m_unseenTimer;
     wl_surface *m_surface = nullptr;
     zwlr_layer_surface_v1 *m_layer = nullptr;
+    wp_fractional_scale_v1 *m_fractional = nullptr;
+    wp_viewport *m_viewport = nullptr;
+    // The fractional scale the compositor prefers, in 120ths; 0 until it says.
+    std::uint32_t m_preferred120 = 0;
     wl_callback *m_frame = nullptr;
     std::array<std::unique_ptr<ShmBuffer>, 2> m_buffers;
     // The buffer of the frame being made, and what was copied into it.
     ShmBuffer *m_target = nullptr;
     QRegion m_copied;
-    // The surface's size as the compositor configured it, and its scale.
+    // The surface's size as the compositor configured it, and the scale the picture is drawn at.
     QSize m_logicalSize;
-    int m_scale = 1;
+    double m_scale = 1;
     bool m_configured = false;
     bool m_started = false;
     // The picture changed since the last frame went out.

@@ -5,7 +5,9 @@
 #include "waylandclient.h"
 
 #include "ext-idle-notify-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 #include <QAbstractEventDispatcher>
@@ -97,6 +99,10 @@ WaylandClient::~WaylandClient()
         ext_idle_notifier_v1_destroy(m_idleNotifier);
     if (m_kdeIdle)
         org_kde_kwin_idle_destroy(m_kdeIdle);
+    if (m_fractionalScale)
+        wp_fractional_scale_manager_v1_destroy(m_fractionalScale);
+    if (m_viewporter)
+        wp_viewporter_destroy(m_viewporter);
     if (m_seat)
         wl_seat_destroy(m_seat);
     if (m_layerShell)
@@ -176,6 +182,12 @@ void WaylandClient::global(void *data, wl_registry *registry, std::uint32_t name
     else if (is(org_kde_kwin_idle_interface) && !client->m_kdeIdle)
         client->m_kdeIdle =
             bind<org_kde_kwin_idle>(registry, name, org_kde_kwin_idle_interface, version, 1);
+    else if (is(wp_fractional_scale_manager_v1_interface) && !client->m_fractionalScale)
+        client->m_fractionalScale = bind<wp_fractional_scale_manager_v1>(
+            registry, name, wp_fractional_scale_manager_v1_interface, version, 1);
+    else if (is(wp_viewporter_interface) && !client->m_viewporter)
+        client->m_viewporter =
+            bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
     else if (is(wl_output_interface))
         client->addOutput(name, version);
 }

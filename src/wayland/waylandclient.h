@@ -21,6 +21,8 @@ struct wl_shm;
 struct zwlr_layer_shell_v1;
 struct ext_idle_notifier_v1;
 struct org_kde_kwin_idle;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 class QSocketNotifier;
 
 namespace prismora {
@@ -62,6 +64,13 @@ public:
     wl_seat *seat() const { return m_seat; }
     ext_idle_notifier_v1 *idleNotifier() const { return m_idleNotifier; }
     org_kde_kwin_idle *kdeIdle() const { return m_kdeIdle; }
+    // Both or neither: a surface told its output's fractional scale, and the viewport that
+    // shows a buffer of that many pixels at the surface's size.
+    wp_fractional_scale_manager_v1 *fractionalScale() const
+    {
+        return m_viewporter ? m_fractionalScale : nullptr;
+    }
+    wp_viewporter *viewporter() const { return m_fractionalScale ? m_viewporter : nullptr; }
     // The outputs described so far, in the compositor's order.
     std::vector<WaylandOutput *> outputs() const;
     // Their names, in the same order.
@@ -99,6 +108,8 @@ private:
     wl_seat *m_seat = nullptr;
     ext_idle_notifier_v1 *m_idleNotifier = nullptr;
     org_kde_kwin_idle *m_kdeIdle = nullptr;
+    wp_fractional_scale_manager_v1 *m_fractionalScale = nullptr;
+    wp_viewporter *m_viewporter = nullptr;
     std::vector<std::unique_ptr<WaylandOutput>> m_outputs;
     QSocketNotifier *m_events = nullptr;
     bool m_gone = false;

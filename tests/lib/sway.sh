@@ -69,11 +69,12 @@ sway_outputs() {
     jq -r '.[] | "\(.name) \(.rect.width)x\(.rect.height)+\(.rect.x)+\(.rect.y) \(.scale)"'
 }
 
-# fail_details, as common.sh's fail calls it: the program's log, the end of sway's, and the last
+# fail_details, as common.sh's fail calls it: the end of the program's log, the end of sway's, and the last
 # screenshot ($WORK_DIR/shot.png) kept as $TMPDIR/prismora-$SWAY_TEST-failure.png.
 fail_details() {
   local kept=${TMPDIR:-/tmp}/prismora-${SWAY_TEST:-sway}-failure.png
-  [ -s "$WORK_DIR/prismora.log" ] && sed 's/^/  program: /' "$WORK_DIR/prismora.log"
+  [ -s "$WORK_DIR/prismora.log" ] && tail -n 40 "$WORK_DIR/prismora.log" | sed 's/^/  program: /'
+
   [ -s "$WORK_DIR/sway.log" ] && tail -n 30 "$WORK_DIR/sway.log" | sed 's/^/  sway: /'
   [ -f "$WORK_DIR/shot.png" ] && cp "$WORK_DIR/shot.png" "$kept" && echo "  last screenshot: $kept"
   return 0

@@ -5,13 +5,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The Wayland screen modes on a real compositor (sway, headless, two outputs of 1280x720):
-# --wallpaper draws a rosette of its own centred on each output, follows an output added,
-# resized and scaled 2x (drawn at the output's pixels, not stretched), keeps to the --screen or
-# to the output a lock screen names (SWAYLOCK_PLUGIN_OUTPUT_NAME, over a WAYLAND_SOCKET
-# connection); a full-screen window over it stops its batches and closing the window resumes
-# them; --idle SECONDS covers the outputs once the seat has been idle that long, over a window,
-# and a key hides it; SIGTERM, SIGINT and SIGHUP and the compositor going away end it with
-# status 0; an unknown screen and a missing compositor give one line and status 2.
+# --list-screens prints the outputs; --wallpaper draws a rosette of its own centred on each
+# output, follows an output added, resized and scaled (2x, and 1.5x where the compositor offers
+# fractional scales), drawn at the output's pixels, not stretched; it keeps to the --screen or to
+# the output a lock screen names (SWAYLOCK_PLUGIN_OUTPUT_NAME, over a WAYLAND_SOCKET connection);
+# a full-screen window over it (placed by the window's own --screen) stops its batches, and
+# closing the window resumes them; --idle SECONDS covers the outputs once the seat has been idle
+# that long, over a window, and a key hides it; SIGTERM, SIGINT and SIGHUP and the compositor
+# going away end it with status 0; an unknown screen and a missing compositor give one line and
+# status 2.
 #
 #   layers.sh path/to/prismora
 set -uo pipefail
@@ -35,7 +37,8 @@ sway_grey=3F3F3F
 # A command started in the background by a shell without job control ignores SIGINT, and the
 # program keeps a signal ignored: it gets SIGINT's default back first.
 start_program() {
-  env --default-signal=INT "${SESSION[@]}" "$prismora" "$@" >"$WORK_DIR/prismora.log" 2>&1 &
+  env --default-signal=INT "${SESSION[@]}" ${WAYLAND_DEBUG:+WAYLAND_DEBUG=1} "$prismora" "$@" \
+    >"$WORK_DIR/prismora.log" 2>&1 &
   program_pid=$!
   STARTED_PIDS+=("$program_pid")
 }
@@ -95,6 +98,14 @@ ticks_over() {
   echo $(($(cpu_ticks) - before))
 }
 
+# --- The monitors as --list-screens prints them under Wayland: name, geometry, scale.
+listed=$("${SESSION[@]}" QT_QPA_PLATFORM=wayland "$prismora" --list-screens 2>&1 | tr '\n' ';')
+if [ "$listed" = "HEADLESS-1 1280x720+0+0 1;HEADLESS-2 1280x720+1280+0 1;" ]; then
+  echo "ok: --list-screens prints both outputs: $listed"
+else
+  report_failure "--list-screens prints '$listed'"
+fi
+
 # --- The wallpaper on every output, following them.
 start_program --wallpaper --background black
 for output in HEADLESS-1 HEADLESS-2; do
@@ -131,21 +142,6 @@ sleep 0.5
 shot HEADLESS-1 "$WORK_DIR/HEADLESS-1.png"
 expect_centred HEADLESS-1
 
-# At scale 2 the output keeps its 1280x720 pixels for half as many surface pixels: drawn at the
-# output's pixels, lines one pixel wide show; a picture of half the size stretched would repeat
-# every pixel in 2x2 blocks, which point sampling down and up again would keep unchanged.
-"${SESSION[@]}" swaymsg -q output HEADLESS-2 scale 2 || fail "sway cannot scale HEADLESS-2"
-sleep 1.5
-wait_while_running "$program_pid" 50 wallpaper_on HEADLESS-2 || fail "no wallpaper on HEADLESS-2 at scale 2"
-expect_centred HEADLESS-2
-convert "$WORK_DIR/HEADLESS-2.png" -sample 50% -sample 200% "$WORK_DIR/blocks.png"
-fine=$(compare -metric AE "$WORK_DIR/HEADLESS-2.png" "$WORK_DIR/blocks.png" null: 2>&1)
-drawn=$(drawn_pixels "$WORK_DIR/HEADLESS-2.png")
-if [ "${fine%% *}" -gt $((drawn / 10)) ]; then
-  echo "ok: at scale 2 the picture is drawn at the output's pixels ($fine of $drawn drawn pixels finer than 2x2 blocks)"
-else
-  report_failure "at scale 2 only $fine of $drawn drawn pixels are finer than 2x2 blocks: the picture is stretched"
-fi
 expect_end TERM
 
 # --- One output: by --screen, or as a lock screen names it over the connection it hands over.
@@ -162,9 +158,67 @@ only_on() {
     report_failure "$3: $2 shows more than sway's grey"
   fi
 }
-"${SESSION[@]}" swaymsg -q output HEADLESS-2 scale 1
-start_program --wallpaper --background black --screen HEADLESS-2
+# Its messages to the compositor are logged, to read the sizes of its buffers.
+WAYLAND_DEBUG=1 start_program --wallpaper --background black --screen HEADLESS-2
 only_on HEADLESS-2 HEADLESS-1 "--screen HEADLESS-2"
+
+# newest_buffer: the size of the last buffer the program made, as WxH.
+newest_buffer() {
+  grep -o 'create_buffer(new id wl_buffer@[0-9]*, 0, [0-9]*, [0-9]*' "$WORK_DIR/prismora.log" |
+    tail -n 1 | awk -F', ' '{print $3 "x" $4}'
+}
+# scaled_since LINE: how the surface shows its buffers, as last told after that line of the log:
+# "scale N" (a whole buffer scale) or "viewport WxH" (the buffer shown at that size).
+scaled_since() {
+  tail -n "+$1" "$WORK_DIR/prismora.log" |
+    sed -n 's/.*set_buffer_scale(\([0-9]*\)).*/scale \1/p; s/.*set_destination(\([0-9]*\), \([0-9]*\)).*/viewport \1x\2/p' |
+    grep -v '^scale 1$' | tail -n 1
+}
+# expect_buffers SCALE EXPECTED: after the output was scaled, the newest buffer has the output's
+# 1280x720 pixels, shown as EXPECTED says.
+expect_buffers() {
+  local newest shown
+  newest=$(newest_buffer)
+  shown=$(scaled_since "$logged")
+  if [ "$newest" = 1280x720 ] && [ "$shown" = "$2" ]; then
+    echo "ok: at scale $1 the buffer has the output's $newest pixels, shown by $shown"
+  else
+    report_failure "at scale $1 the newest buffer is '$newest' shown by '$shown', not 1280x720 by '$2'"
+  fi
+}
+# At scale 2 the output keeps its 1280x720 pixels for half as many surface pixels: drawn at the
+# output's pixels, lines one pixel wide show; a picture of half the size stretched would repeat
+# every pixel in 2x2 blocks, which point sampling down and up again would keep unchanged.
+logged=$(wc -l <"$WORK_DIR/prismora.log")
+"${SESSION[@]}" swaymsg -q output HEADLESS-2 scale 2 || fail "sway cannot scale HEADLESS-2"
+sleep 1.5
+wait_while_running "$program_pid" 50 wallpaper_on HEADLESS-2 || fail "no wallpaper on HEADLESS-2 at scale 2"
+expect_centred HEADLESS-2
+convert "$WORK_DIR/HEADLESS-2.png" -sample 50% -sample 200% "$WORK_DIR/blocks.png"
+fine=$(compare -metric AE "$WORK_DIR/HEADLESS-2.png" "$WORK_DIR/blocks.png" null: 2>&1)
+drawn=$(drawn_pixels "$WORK_DIR/HEADLESS-2.png")
+if [ "${fine%% *}" -gt $((drawn / 10)) ]; then
+  echo "ok: at scale 2 the picture is drawn at the output's pixels ($fine of $drawn drawn pixels finer than 2x2 blocks)"
+else
+  report_failure "at scale 2 only $fine of $drawn drawn pixels are finer than 2x2 blocks: the picture is stretched"
+fi
+if grep -q 'wp_fractional_scale_manager_v1' "$WORK_DIR/prismora.log"; then
+  expect_buffers 2 "viewport 640x360"
+else
+  expect_buffers 2 "scale 2"
+fi
+# A compositor that offers fractional scales gets a buffer of the output's pixels at 1.5 too.
+if grep -q 'wp_fractional_scale_manager_v1' "$WORK_DIR/prismora.log"; then
+  logged=$(wc -l <"$WORK_DIR/prismora.log")
+  "${SESSION[@]}" swaymsg -q output HEADLESS-2 scale 1.5 || fail "sway cannot scale HEADLESS-2 by 1.5"
+  sleep 1.5
+  wait_while_running "$program_pid" 50 wallpaper_on HEADLESS-2 || fail "no wallpaper on HEADLESS-2 at scale 1.5"
+  expect_buffers 1.5 "viewport 853x480"
+  expect_centred HEADLESS-2
+else
+  echo "ok: sway offers no fractional scale here: scale 1.5 not tried"
+fi
+"${SESSION[@]}" swaymsg -q output HEADLESS-2 scale 1
 
 # A full-screen window over the output (placed there by the window's own --screen): no frame
 # callbacks, so no batches; closed, they resume.
