@@ -25,7 +25,7 @@ test_packages=(
   "${x11_packages[@]}"
   git libbenchmark-dev
   desktop-file-utils appstream libxml2-utils file
-  weston sway grim jq qt6-wayland
+  weston sway grim jq wtype qt6-wayland
   reuse clang-format shellcheck
   devscripts lintian man-db debootstrap
   dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
