@@ -4,11 +4,12 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# The wallpaper against the maximised window, under sway headless (drawing with pixman) with one
-# output of SIZE (3840x2160 unless told): first the animation benchmark with its wallpaper turn,
-# given sway's process id for the compositor's CPU; then the resident and proportional set size
-# of the built program in its maximised window and as the wallpaper (--wallpaper) on that
-# output, each after SECONDS (5 unless told) of animation with the settings it starts with.
+# The wallpaper against the maximised window, under sway headless (drawing with pixman) with two
+# outputs of SIZE (3840x2160 unless told) side by side: first the animation benchmark with its
+# wallpaper turn, both on the first output, given sway's process id for the compositor's CPU;
+# then the resident and proportional set size of the built program in its maximised window, as
+# the wallpaper of the first output (--wallpaper --screen HEADLESS-1) and as the wallpaper of
+# both, each after SECONDS (5 unless told) of animation with the settings it starts with.
 #
 #   bench/wallpaper.sh [BUILD_DIR] [SECONDS] [extra bench_animation options]
 #
@@ -32,10 +33,14 @@ fail_details() {
   [ -s "$WORK_DIR/sway.log" ] && tail -n 20 "$WORK_DIR/sway.log" | sed 's/^/  sway: /'
   return 0
 }
-# The last output line wins over the 1280x720 that start_sway sets.
-start_sway 1 "output HEADLESS-1 mode $size position 0 0"
-read -r _ geometry _ < <(sway_outputs)
-[ "${geometry%%+*}" = "$size" ] || fail "sway's output is $geometry, not $size"
+# The last output lines win over the 1280x720 that start_sway sets.
+start_sway 2 "output HEADLESS-1 mode $size position 0 0" \
+  "output HEADLESS-2 mode $size position ${size%x*} 0"
+while read -r name geometry _; do
+  [ "${geometry%%+*}" = "$size" ] || fail "sway's output $name is $geometry, not $size"
+done < <(sway_outputs)
+# The window opens on the output that has the focus.
+"${SESSION[@]}" swaymsg focus output HEADLESS-1 >/dev/null
 cp "$bench" "$program" "$SWAY_USER_DIR/"
 on_wayland=("${SESSION[@]}" QT_QPA_PLATFORM=wayland)
 
@@ -56,6 +61,8 @@ measure_program() {
   wait_exit "$pid" 5
 }
 measure_program
-window="window RSS $RSS MB (PSS $PSS MB)"
+echo "memory: window RSS $RSS MB (PSS $PSS MB)"
+measure_program --wallpaper --screen HEADLESS-1
+echo "memory: wallpaper on one output RSS $RSS MB (PSS $PSS MB)"
 measure_program --wallpaper
-echo "memory: $window; wallpaper on the one output RSS $RSS MB (PSS $PSS MB)"
+echo "memory: wallpaper on two outputs RSS $RSS MB (PSS $PSS MB)"
