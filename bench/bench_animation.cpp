@@ -9,13 +9,17 @@
 // slowest step; the time from process start to the first rosette on screen; resident memory.
 //
 //   bench_animation [--seconds S] [--rounds N] [--server-pid PID] [--one-thread 1]
-//                   [--full-screen 1] [--screensaver 1]
+//                   [--full-screen 1] [--screensaver 1] [--wallpaper 1]
 //
 // With --one-thread 1 each round has a turn more: random batches drawn on the window's own
 // thread, as a baseline for the drawing thread in the same run. With --full-screen 1, another:
 // random batches on the window full screen, against the maximised window's turns. With
 // --screensaver 1, another: the same batches drawn into the root window by the screensaver
 // mode, with the program's window closed, against the window's random batches of the round.
+// With --wallpaper 1 (run under a Wayland compositor with layer-shell, the window on Qt's
+// wayland platform), another: the same batches drawn by the wallpaper, a layer-shell surface in
+// the background layer of the first output, with the program's window closed, against the
+// window's random batches of the round.
 //
 // The window opens maximised (or full screen), so the screen's size sets the picture's size.
 
@@ -24,6 +28,11 @@
 #ifdef PRISMORA_BENCH_SCREENSAVER
 #include "animatedpicture.h"
 #include "hostedview.h"
+#endif
+#ifdef PRISMORA_BENCH_WAYLAND
+#include "layerview.h"
+#include "startoptions.h"
+#include "waylandclient.h"
 #endif
 
 #include <QApplication>
@@ -203,9 +212,10 @@ struct Options
     bool oneThread = false;
     bool fullScreen = false;
     bool screensaver = false;
+    bool wallpaper = false;
 };
 
-enum class Kind { Random, Empty, OneThread, FullScreen, Screensaver };
+enum class Kind { Random, Empty, OneThread, FullScreen, Screensaver, Wallpaper };
 
 // The same seed and a clock that stands still: every turn draws the same batches.
 std::unique_ptr<RandomSource> sameBatches()
@@ -297,6 +307,53 @@ Turn measureScreensaver(const Options &options)
     return turn;
 }
 
+// The wallpaper drawing on the compositor's first output: batches per second, the CPU per batch
+// of the program and of its timers' thread (the steps and the frames' copies), the share of the
+// time in timer events, and the compositor's CPU. `size` is set to the picture's size.
+Turn measureWallpaper(const Options &options, QSize *size)
+{
+    Turn turn;
+#ifdef PRISMORA_BENCH_WAYLAND
+    QString error;
+    const std::unique_ptr<WaylandClient> client = WaylandClient::connect(&error);
+    if (client && (!client->layerShell() || client->outputs().empty()))
+        error = QStringLiteral("the compositor offers no layer-shell or no output");
+    if (!client || !error.isEmpty()) {
+        std::fprintf(stderr, "wallpaper: %s\n", qPrintable(error));
+        return turn;
+    }
+    LayerView view(*client, *client->outputs().front(), LayerView::Layer::Background,
+                   StartOptions(), sameBatches());
+    QObject::connect(&view, &LayerView::failed, [](const QString &why) {
+        std::fprintf(stderr, "wallpaper: %s\n", qPrintable(why));
+    });
+    runFor(0.5); // configured and animating
+    int batches = 0;
+    QObject::connect(&view.animation(), &Animation::pictureChanged, [&batches] { ++batches; });
+    const double server0 = options.serverPid ? cpuSeconds(options.serverPid) : -1;
+    const double own0 = ownCpuSeconds();
+    const double thread0 = threadCpuSeconds();
+    const qint64 timer0 = timing()->timerNs;
+    QElapsedTimer clock;
+    clock.start();
+    runFor(options.seconds);
+    const double elapsed = double(clock.nsecsElapsed()) / 1e9;
+    turn.batchesPerSecond = batches / elapsed;
+    turn.ownCpu = (ownCpuSeconds() - own0) / elapsed;
+    turn.ownCpuPerBatch = batches ? turn.ownCpu * elapsed / batches : 0;
+    turn.windowCpuPerBatch = batches ? (threadCpuSeconds() - thread0) / batches : 0;
+    turn.timerShare = double(timing()->timerNs - timer0) / 1e9 / elapsed;
+    if (options.serverPid)
+        turn.serverCpu = (cpuSeconds(options.serverPid) - server0) / elapsed;
+    *size = view.animation().picture().visibleSize();
+#else
+    Q_UNUSED(options);
+    Q_UNUSED(size);
+    std::fprintf(stderr, "wallpaper: built without the Wayland screen modes\n");
+#endif
+    return turn;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -324,6 +381,8 @@ int main(int argc, char *argv[])
             options.fullScreen = args[i + 1].toInt() != 0;
         else if (args[i] == "--screensaver")
             options.screensaver = args[i + 1].toInt() != 0;
+        else if (args[i] == "--wallpaper")
+            options.wallpaper = args[i + 1].toInt() != 0;
     }
 
     // Start: from process start to the first paint that shows a batch.
@@ -344,8 +403,9 @@ int main(int argc, char *argv[])
 
     std::vector<double> drawn, empty, frames, server, own, repaint, timers, emptyTimers, paints,
         painted, rects, oneThread, windowCpu, emptyWindowCpu, oneThreadWindowCpu, batchCpu,
-        fullScreen, screensaver, screensaverServer;
-    QSize fullScreenSize, windowSize;
+        fullScreen, screensaver, screensaverServer, wallpaper, wallpaperServer, wallpaperCpu,
+        wallpaperThreadCpu, wallpaperTimers;
+    QSize fullScreenSize, windowSize, wallpaperSize;
     std::vector<Kind> kinds{Kind::Random, Kind::Empty};
     if (options.oneThread)
         kinds.push_back(Kind::OneThread);
@@ -353,6 +413,8 @@ int main(int argc, char *argv[])
         kinds.push_back(Kind::FullScreen);
     if (options.screensaver)
         kinds.push_back(Kind::Screensaver);
+    if (options.wallpaper)
+        kinds.push_back(Kind::Wallpaper);
     for (int round = 0; round < options.rounds; ++round) {
         for (const Kind kind : kinds) {
             if (kind == Kind::Screensaver) {
@@ -360,6 +422,16 @@ int main(int argc, char *argv[])
                 const Turn turn = measureScreensaver(options);
                 screensaver.push_back(turn.batchesPerSecond);
                 screensaverServer.push_back(turn.serverCpu);
+                continue;
+            }
+            if (kind == Kind::Wallpaper) {
+                window.reset(); // the background layer uncovered
+                const Turn turn = measureWallpaper(options, &wallpaperSize);
+                wallpaper.push_back(turn.batchesPerSecond);
+                wallpaperServer.push_back(turn.serverCpu);
+                wallpaperCpu.push_back(turn.ownCpuPerBatch);
+                wallpaperThreadCpu.push_back(turn.windowCpuPerBatch);
+                wallpaperTimers.push_back(turn.timerShare);
                 continue;
             }
             if (round > 0 || kind != Kind::Random) {
@@ -438,6 +510,21 @@ int main(int argc, char *argv[])
                     median(screensaver), median(drawn), median(screensaver) / median(drawn));
         if (options.serverPid)
             std::printf("; X server %.1f%% of a core", 100 * median(screensaverServer));
+        std::printf("\n");
+    }
+    if (!wallpaper.empty()) {
+        std::printf("batches/s random in the wallpaper (picture %dx%d) %.0f, against the "
+                    "maximised window's (picture %dx%d) %.0f: ratio %.2f\n",
+                    wallpaperSize.width(), wallpaperSize.height(), median(wallpaper),
+                    windowSize.width(), windowSize.height(), median(drawn),
+                    median(wallpaper) / median(drawn));
+        std::printf("wallpaper: CPU per batch, every thread %.0f us, timers' thread %.0f us; "
+                    "time in timer events (batches and frames) %.0f%%",
+                    1e6 * median(wallpaperCpu), 1e6 * median(wallpaperThreadCpu),
+                    100 * median(wallpaperTimers));
+        if (options.serverPid)
+            std::printf("; compositor %.1f%% of a core (the window's: %.1f%%)",
+                        100 * median(wallpaperServer), 100 * median(server));
         std::printf("\n");
     }
     std::printf("frames/s while animating: %.1f, each repainting %.0f%% of the window in %.0f "

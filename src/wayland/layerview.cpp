@@ -28,9 +28,10 @@ constexpr std::uint32_t AllEdges =
 } // namespace
 
 LayerView::LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
-                     const StartOptions &options)
+                     const StartOptions &options, std::unique_ptr<RandomSource> random)
     : m_client(client), m_output(output),
-      m_engine(std::make_unique<ClockRandom>(ClockRandom::fromEntropy())),
+      m_engine(random ? std::move(random)
+                      : std::make_unique<ClockRandom>(ClockRandom::fromEntropy())),
       m_beat(m_engine, [this](const QRegion &changed) { copyChanged(changed); }),
       m_copyPool(frameCopyHelpers()), m_unseen(m_engine.animation())
 {

@@ -44,11 +44,15 @@ class LayerView : public QObject
 public:
     enum class Layer { Background, Overlay };
 
+    // The figures draw from `random`; without one, from a source seeded from the system's
+    // entropy and the clock.
     LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
-              const StartOptions &options);
+              const StartOptions &options, std::unique_ptr<RandomSource> random = {});
     ~LayerView() override;
 
     WaylandOutput &output() const { return m_output; }
+    // The animation of the picture shown: its pictureChanged() comes once per batch.
+    Animation &animation() { return m_engine.animation(); }
     // The output's scale may have changed: the buffers follow it.
     void outputChanged();
 
