@@ -183,17 +183,23 @@ void LayerView::scheduleFrame()
 }
 
 // Called as a frame falls due, before the picture is held: the buffer the frame goes into, if
-// one is free and the compositor has shown the last frame.
+// one is free and the compositor has shown the last frame. Of two free buffers, the one that
+// has missed less, so that a compositor that lets go of a buffer at once gets one buffer
+// brought up to date frame after frame.
 void LayerView::takeBuffer()
 {
     m_target = nullptr;
     if (m_frame || !m_buffers[0] || !m_buffers[1])
         return;
+    const auto missed = [](const ShmBuffer &buffer) {
+        qint64 pixels = 0;
+        for (const QRect &rect : buffer.stale)
+            pixels += qint64(rect.width()) * rect.height();
+        return pixels;
+    };
     for (auto &buffer : m_buffers)
-        if (!buffer->busy()) {
+        if (!buffer->busy() && (!m_target || missed(*buffer) < missed(*m_target)))
             m_target = buffer.get();
-            return;
-        }
 }
 
 // Called once per frame while the picture is held. Each buffer keeps what it has missed, so
