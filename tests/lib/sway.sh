@@ -37,7 +37,9 @@ start_sway() {
     printf '%s\n' "$@"
   } >"$SWAY_USER_DIR/config"
 
-  local as_user=(env -i HOME="$SWAY_USER_DIR/home" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin)
+  # A desktop session's UTF-8 locale: without it the toolkit warns at every start.
+  local as_user=(env -i HOME="$SWAY_USER_DIR/home" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin
+    LANG=C.UTF-8)
   if [ "$(id -u)" = 0 ]; then
     chown -R nobody:nogroup "$SWAY_USER_DIR/home" "$runtime"
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${as_user[@]}")

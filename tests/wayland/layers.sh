@@ -30,8 +30,10 @@ require_tools convert compare python3 wtype
 start_sway 2
 cp "$program" "$SWAY_USER_DIR/prismora"
 prismora=$SWAY_USER_DIR/prismora
-# sway's own background where no wallpaper is.
-sway_grey=3F3F3F
+# colours FILE: how many colours the picture holds.
+colours() {
+  convert "$1" -alpha off -format '%k' info:
+}
 
 # start_program ARG...: the program in the session, as the user; its process id in program_pid.
 # A command started in the background by a shell without job control ignores SIGINT, and the
@@ -99,7 +101,7 @@ ticks_over() {
 }
 
 # --- The monitors as --list-screens prints them under Wayland: name, geometry, scale.
-listed=$("${SESSION[@]}" QT_QPA_PLATFORM=wayland "$prismora" --list-screens 2>&1 | tr '\n' ';')
+listed=$("${SESSION[@]}" QT_QPA_PLATFORM=wayland "$prismora" --list-screens 2>&1 | sort | tr '\n' ';')
 if [ "$listed" = "HEADLESS-1 1280x720+0+0 1;HEADLESS-2 1280x720+1280+0 1;" ]; then
   echo "ok: --list-screens prints both outputs: $listed"
 else
@@ -145,17 +147,17 @@ expect_centred HEADLESS-1
 expect_end TERM
 
 # --- One output: by --screen, or as a lock screen names it over the connection it hands over.
-# only_on OUTPUT OTHER: the wallpaper shows on OUTPUT, and OTHER keeps sway's grey.
+# only_on OUTPUT OTHER: the wallpaper shows on OUTPUT, and OTHER shows sway's own empty
+# background, of one colour (grey in one version, black in another), not a rosette.
 only_on() {
   wait_while_running "$program_pid" 150 wallpaper_on "$1" || fail "no wallpaper on $1 after 15 s"
   sleep 0.5
   shot "$2" "$WORK_DIR/$2.png"
-  if [ "$(corner "$WORK_DIR/$2.png")" = "$sway_grey" ] &&
-    [ "$(convert "$WORK_DIR/$2.png" -alpha off -fill black -opaque "#$sway_grey" \
-      -format '%[fx:maxima]' info:)" = 0 ]; then
+  if [ "$(colours "$WORK_DIR/$2.png")" = 1 ]; then
     echo "ok: $3: the wallpaper is on $1 only"
   else
-    report_failure "$3: $2 shows more than sway's grey"
+    cp "$WORK_DIR/$2.png" "$WORK_DIR/shot.png"
+    report_failure "$3: $2 shows $(colours "$WORK_DIR/$2.png") colours, not sway's empty background"
   fi
 }
 # Its messages to the compositor are logged, to read the sizes of its buffers.
@@ -164,7 +166,8 @@ only_on HEADLESS-2 HEADLESS-1 "--screen HEADLESS-2"
 
 # newest_buffer: the size of the last buffer the program made, as WxH.
 newest_buffer() {
-  grep -o 'create_buffer(new id wl_buffer@[0-9]*, 0, [0-9]*, [0-9]*' "$WORK_DIR/prismora.log" |
+  # Objects are written wl_buffer@13 or, by newer libwayland, wl_buffer#13.
+  grep -o 'create_buffer(new id wl_buffer[@#][0-9]*, 0, [0-9]*, [0-9]*' "$WORK_DIR/prismora.log" |
     tail -n 1 | awk -F', ' '{print $3 "x" $4}'
 }
 # scaled_since LINE: how the surface shows its buffers, as last told after that line of the log:
@@ -264,10 +267,12 @@ only_on HEADLESS-1 HEADLESS-2 "SWAYLOCK_PLUGIN_OUTPUT_NAME=HEADLESS-1 over WAYLA
 expect_end HUP
 
 # --- What cannot start says so in one line, status 2.
-expect_refusal "an unknown --screen" "the screens are HEADLESS-1 (0), HEADLESS-2 (1), HEADLESS-3 (2)" \
+# The screens are numbered in the compositor's order, which differs between versions.
+expect_refusal "an unknown --screen" \
+  "no screen 'DP-9'; the screens are HEADLESS-[123] ([0-2]), HEADLESS-[123] ([0-2]), HEADLESS-[123] ([0-2])$" \
   "${SESSION[@]}" "$prismora" --wallpaper --screen DP-9
 expect_refusal "no compositor" "no Wayland compositor answers at 'wayland-none'" \
-  env -i XDG_RUNTIME_DIR="$WORK_DIR" WAYLAND_DISPLAY=wayland-none "$program" --wallpaper
+  env -i LANG=C.UTF-8 XDG_RUNTIME_DIR="$WORK_DIR" WAYLAND_DISPLAY=wayland-none "$program" --wallpaper
 
 # --- The idle screensaver, over a window: it appears once the seat has been idle two seconds,
 # and a key hides it at once.
