@@ -134,6 +134,23 @@ sleep 0.5
 shot HEADLESS-3 "$WORK_DIR/HEADLESS-3.png"
 expect_centred HEADLESS-3
 
+# An output that goes away takes its picture along, and the others draw on. sway 1.7 cannot
+# unplug a headless output; later versions can.
+if "${SESSION[@]}" swaymsg -q output HEADLESS-3 unplug >/dev/null 2>&1; then
+  sleep 1
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended when HEADLESS-3 went away"
+  shot HEADLESS-1 "$WORK_DIR/before.png"
+  sleep 0.5
+  shot HEADLESS-1 "$WORK_DIR/after.png"
+  if compare -metric AE "$WORK_DIR/before.png" "$WORK_DIR/after.png" null: 2>/dev/null; then
+    report_failure "HEADLESS-3 gone, the picture on HEADLESS-1 no longer changes"
+  else
+    echo "ok: HEADLESS-3 gone, the program draws on on the other outputs"
+  fi
+else
+  echo "ok: this sway cannot unplug an output: not tried"
+fi
+
 "${SESSION[@]}" swaymsg -q output HEADLESS-1 mode 1024x768 || fail "sway cannot resize HEADLESS-1"
 resized() {
   wallpaper_on HEADLESS-1 &&
@@ -267,9 +284,10 @@ only_on HEADLESS-1 HEADLESS-2 "SWAYLOCK_PLUGIN_OUTPUT_NAME=HEADLESS-1 over WAYLA
 expect_end HUP
 
 # --- What cannot start says so in one line, status 2.
-# The screens are numbered in the compositor's order, which differs between versions.
+# The screens are numbered in the compositor's order, which differs between versions (and
+# HEADLESS-3 may be gone).
 expect_refusal "an unknown --screen" \
-  "no screen 'DP-9'; the screens are HEADLESS-[123] ([0-2]), HEADLESS-[123] ([0-2]), HEADLESS-[123] ([0-2])$" \
+  "no screen 'DP-9'; the screens are HEADLESS-[123] (0), HEADLESS-[123] (1)" \
   "${SESSION[@]}" "$prismora" --wallpaper --screen DP-9
 expect_refusal "no compositor" "no Wayland compositor answers at 'wayland-none'" \
   env -i LANG=C.UTF-8 XDG_RUNTIME_DIR="$WORK_DIR" WAYLAND_DISPLAY=wayland-none "$program" --wallpaper
