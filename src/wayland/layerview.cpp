@@ -111,6 +111,9 @@ void LayerView::configure(std::uint32_t serial, QSize size)
     // A compositor that leaves the size to us: the output's.
     if (size.width() <= 0 || size.height() <= 0)
         size = m_output.modeSize / std::max(1, m_output.scale);
+    // Nothing to draw on yet: the next configure brings a size.
+    if (size.isEmpty())
+        return;
     m_logicalSize = size;
     m_configured = true;
     m_mustCommit = true;
