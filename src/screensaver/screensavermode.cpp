@@ -5,25 +5,16 @@
 #include "screensavermode.h"
 
 #include "animatedpicture.h"
-#include "endsignals.h"
+#include "directapplication.h"
 #include "hostedview.h"
 #include "processsetup.h"
-#include "toolkitarguments.h"
 #include "unseenpause.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 namespace prismora {
 
 namespace {
-
-int cannotStart(const QString &why)
-{
-    std::fprintf(stderr, "prismora: %s\n", qPrintable(why));
-    return 2;
-}
 
 // -root draws into the window a screensaver made for its programs, which it names in
 // $XSCREENSAVER_WINDOW, and into the root window where none is named.
@@ -53,13 +44,10 @@ QString chosenDisplay(const QStringList &toolkitArguments)
 int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &options,
                        const QStringList &toolkitArguments)
 {
-    ToolkitArguments toolkit(toolkitArguments);
-    // No graphical application object: the X server is reached directly, and nothing of the
-    // toolkit's (windows, input methods, accessibility) comes up.
-    QCoreApplication app(toolkit.count(), toolkit.vector());
-    // Caught from the start: a screensaver may stop its program as soon as it has started it.
-    EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::endRequested, &app, &QCoreApplication::quit);
+    // Signals are caught from here on: a screensaver may stop its program as soon as it has
+    // started it.
+    DirectApplication direct(toolkitArguments);
+    QCoreApplication &app = direct.app();
     QString error;
     const std::optional<quint32> window = chosenWindow(choice, &error);
     if (!window)

@@ -4,11 +4,10 @@
 
 #include "layermode.h"
 
-#include "endsignals.h"
+#include "directapplication.h"
 #include "idlewatch.h"
 #include "layerview.h"
 #include "processsetup.h"
-#include "toolkitarguments.h"
 #include "waylandclient.h"
 
 #include <QCoreApplication>
@@ -19,12 +18,6 @@
 namespace prismora {
 
 namespace {
-
-int cannotStart(const QString &why)
-{
-    std::fprintf(stderr, "prismora: %s\n", qPrintable(why));
-    return 2;
-}
 
 // The pictures on the outputs: one view on each output (or on the one chosen by name) while
 // shown, following the outputs as they come and go.
@@ -110,12 +103,8 @@ std::optional<QString> chosenOutput(const WaylandClient &client, const QString &
 int runLayerMode(const LayerModeChoice &choice, const StartOptions &options,
                  const QStringList &toolkitArguments)
 {
-    ToolkitArguments toolkit(toolkitArguments);
-    // No graphical application object: the compositor is reached directly, and no window of
-    // the toolkit's comes up.
-    QCoreApplication app(toolkit.count(), toolkit.vector());
-    EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::endRequested, &app, &QCoreApplication::quit);
+    DirectApplication direct(toolkitArguments);
+    QCoreApplication &app = direct.app();
     QString error;
     const std::unique_ptr<WaylandClient> client = WaylandClient::connect(&error);
     if (!client)

@@ -41,6 +41,15 @@ WaylandOutput *described(void *data)
     return static_cast<WaylandOutput *>(data);
 }
 
+// Lets go of an output: released where the compositor knows the request, else destroyed.
+void releaseOutput(wl_output *output)
+{
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
+}
+
 } // namespace
 
 std::unique_ptr<WaylandClient> WaylandClient::connect(QString *error)
@@ -89,12 +98,8 @@ WaylandClient::WaylandClient(wl_display *display) : m_display(display)
 
 WaylandClient::~WaylandClient()
 {
-    for (const auto &output : m_outputs) {
-        if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-            wl_output_release(output->output);
-        else
-            wl_output_destroy(output->output);
-    }
+    for (const auto &output : m_outputs)
+        releaseOutput(output->output);
     if (m_idleNotifier)
         ext_idle_notifier_v1_destroy(m_idleNotifier);
     if (m_kdeIdle)
@@ -205,10 +210,7 @@ void WaylandClient::globalRemove(void *data, wl_registry *, std::uint32_t name)
     outputs.erase(found);
     if (output->described)
         emit client->outputRemoved(output.get());
-    if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(output->output);
-    else
-        wl_output_destroy(output->output);
+    releaseOutput(output->output);
 }
 
 void WaylandClient::addOutput(std::uint32_t name, std::uint32_t version)
