@@ -113,10 +113,33 @@ STARTED_PIDS=()
 stop_started() {
   local i
   for ((i = ${#STARTED_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${STARTED_PIDS[i]}" 2>/dev/null || true
+    end_process "${STARTED_PIDS[i]}"
     wait "${STARTED_PIDS[i]}" 2>/dev/null || true
   done
   STARTED_PIDS=()
+}
+
+# end_process PID: sends the process SIGTERM until it has ended, once a second, and SIGKILL when
+# it still runs after 20 seconds. Once is not enough for a child started a moment ago: bash
+# drops a SIGTERM that reaches the child between its fork and the exec of the program, and the
+# program then runs on, untouched.
+end_process() {
+  local pid=$1
+  for _ in $(seq 20); do
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 10); do
+      process_ended "$pid" && return 0
+      sleep 0.1
+    done
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+# process_ended PID: whether the process is gone or has ended and waits to be reaped.
+process_ended() {
+  local state
+  state=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
 }
 
 WORK_DIR=$(mktemp -d)

@@ -18,10 +18,11 @@ lib=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# Runs the script text $1 in bash with common.sh sourced; its stdout, stderr and status land in
-# $out/stdout, $out/stderr and $status.
+# Runs the script text $1 in bash with common.sh (or the library $2) sourced, for at most $3
+# seconds (30 unless told); its stdout, stderr and status land in $out/stdout, $out/stderr and
+# $status.
 run() {
-  bash -c ". '$lib/${2:-common.sh}'; $1" >"$out/stdout" 2>"$out/stderr"
+  timeout "${3:-30}" bash -c ". '$lib/${2:-common.sh}'; $1" >"$out/stdout" 2>"$out/stderr"
   status=$?
 }
 # Whether file $1 of the last run holds exactly the lines $2.
@@ -82,6 +83,19 @@ exit_cleans_up() {
     [ -e "$out/cleaned" ]
 }
 
+# A process that lets the first SIGTERM pass (as a child started a moment before the end may,
+# the signal reaching it before its program runs) is sent another, and is stopped all the same.
+lost_sigterm_is_sent_again() {
+  run 'sh -c "trap \"trap - TERM\" TERM; touch \"$WORK_DIR/ready\"; while :; do sleep 0.1; done" &
+       STARTED_PIDS+=($!); echo "$!"; wait_for 50 test -e "$WORK_DIR/ready"; fail "stop here"' \
+    common.sh 15
+  local pid verdict=1
+  read -r pid <"$out/stdout"
+  [ "$status" = 1 ] && [ -n "$pid" ] && all_gone "$pid" && verdict=0
+  [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null
+  return "$verdict"
+}
+
 # Two servers started at the same moment: each on a display of its own, of the size asked for,
 # managed by a window manager; both gone once their scripts end.
 x_servers_of_their_own() {
@@ -120,7 +134,7 @@ weston_comes_and_goes() {
 verdict=0
 for case in fail_stops report_failure_goes_on finish_passes_without_failures \
   wait_exit_reads_status wait_for_gives_up require_tools_names_missing exit_cleans_up \
-  x_servers_of_their_own weston_comes_and_goes; do
+  lost_sigterm_is_sent_again x_servers_of_their_own weston_comes_and_goes; do
   if "$case"; then
     echo "ok: $case"
   else
