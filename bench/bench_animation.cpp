@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QPaintEvent>
 #include <QScreen>
@@ -316,7 +317,18 @@ Turn measureWallpaper(const Options &options, QSize *size)
 #ifdef PRISMORA_BENCH_WAYLAND
     QString error;
     const std::unique_ptr<WaylandClient> client = WaylandClient::connect(&error);
-    if (client && (!client->layerShell() || client->outputs().empty()))
+    if (client) {
+        QEventLoop answered;
+        QObject::connect(client.get(), &WaylandClient::ready, &answered, &QEventLoop::quit);
+        QObject::connect(client.get(), &WaylandClient::startFailed, &answered,
+                         [&answered, &error](const QString &why) {
+                             error = why;
+                             answered.quit();
+                         });
+        client->start(5000);
+        answered.exec();
+    }
+    if (client && error.isEmpty() && (!client->layerShell() || client->outputs().empty()))
         error = QStringLiteral("the compositor offers no layer-shell or no output");
     if (!client || !error.isEmpty()) {
         std::fprintf(stderr, "wallpaper: %s\n", qPrintable(error));

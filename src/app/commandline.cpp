@@ -393,6 +393,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                       "each other"));
         return result;
     }
+    if (result.options.fullScreen &&
+        (parser.isSet(layerOptions.wallpaper) || parser.isSet(layerOptions.idle))) {
+        result.exitStatus = usageError(QStringLiteral(
+            "--full-screen makes a window of its own: it does not go with --wallpaper or --idle"));
+        return result;
+    }
     if ((result.exitStatus = layerOptions.read(parser, &result.layer)))
         return result;
     result.exitStatus = hostedOptions.read(parser, &result.hosted);

@@ -57,6 +57,11 @@ void EndSignals::catchFromNow()
     }
 }
 
+int EndSignals::caughtDescriptor()
+{
+    return g_pipe[0];
+}
+
 EndSignals::EndSignals(QObject *parent) : QObject(parent)
 {
     catchFromNow();

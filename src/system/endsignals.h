@@ -27,6 +27,9 @@ public:
     // first thing at start, so that a signal that comes at once ends the program as a later
     // one does (status 0). The EndSignals made later takes the signals over.
     static void catchFromNow();
+    // The descriptor that becomes readable once an ending signal has been caught and not yet
+    // read by the event loop; -1 where the signals are not caught.
+    static int caughtDescriptor();
 
 signals:
     void endRequested(int signalNumber);

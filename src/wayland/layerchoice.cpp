@@ -10,10 +10,12 @@ namespace prismora {
 
 std::optional<int> parseIdleSeconds(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    if (!digits.match(text).hasMatch())
+    // Digits alone; leading zeros count for nothing, however many.
+    static const QRegularExpression digits(QStringLiteral("^0*([0-9]{1,9})$"));
+    const QRegularExpressionMatch match = digits.match(text);
+    if (!match.hasMatch())
         return std::nullopt;
-    const int seconds = text.toInt();
+    const int seconds = match.captured(1).toInt();
     if (seconds < 1 || seconds > MaxIdleSeconds)
         return std::nullopt;
     return seconds;

@@ -27,9 +27,9 @@ constexpr std::uint32_t AllEdges =
 
 } // namespace
 
-LayerView::LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
+LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer layer,
                      const StartOptions &options, std::unique_ptr<RandomSource> random)
-    : m_client(client), m_output(output),
+    : m_client(client), m_outputScale(std::max(1, output.scale)), m_outputMode(output.modeSize),
       m_engine(random ? std::move(random)
                       : std::make_unique<ClockRandom>(ClockRandom::fromEntropy())),
       m_beat(m_engine, [this](const QRegion &changed) { copyChanged(changed); }),
@@ -54,7 +54,11 @@ LayerView::LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
            std::uint32_t height) {
             static_cast<LayerView *>(data)->configure(serial, QSize(int(width), int(height)));
         },
-        [](void *data, zwlr_layer_surface_v1 *) { emit static_cast<LayerView *>(data)->closed(); },
+        [](void *data, zwlr_layer_surface_v1 *) {
+            auto *self = static_cast<LayerView *>(data);
+            self->stop();
+            emit self->closed();
+        },
     };
     zwlr_layer_surface_v1_add_listener(m_layer, &listener, this);
     if (client.fractionalScale()) {
@@ -62,7 +66,7 @@ LayerView::LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
             [](void *data, wp_fractional_scale_v1 *, std::uint32_t scale120) {
                 auto *self = static_cast<LayerView *>(data);
                 self->m_preferred120 = scale120;
-                if (self->m_configured)
+                if (self->m_configured && !self->m_stopped)
                     self->applySize();
             },
         };
@@ -78,6 +82,13 @@ LayerView::LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
     zwlr_layer_surface_v1_set_keyboard_interactivity(
         m_layer, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
                          : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    // A wallpaper takes no input at all: the pointer and its clicks belong to the desktop
+    // beneath (its cursor, its menu). The overlay takes everything, its whole surface.
+    if (!overlay) {
+        wl_region *none = wl_compositor_create_region(client.compositor());
+        wl_surface_set_input_region(m_surface, none);
+        wl_region_destroy(none);
+    }
     // The first commit has no buffer: the compositor answers with the size to take.
     wl_surface_commit(m_surface);
     m_client.flush();
@@ -99,18 +110,42 @@ LayerView::~LayerView()
     m_client.flush();
 }
 
-void LayerView::outputChanged()
+void LayerView::outputChanged(const WaylandOutput &output)
 {
-    if (m_configured && drawingScale() != m_scale)
+    m_outputScale = std::max(1, output.scale);
+    m_outputMode = output.modeSize;
+    if (m_configured && !m_stopped && drawingScale() != m_scale)
         applySize();
+}
+
+// Nothing more is drawn or shown; the surface stays until the view goes.
+void LayerView::stop()
+{
+    m_stopped = true;
+    m_beat.stop();
+    m_unseenTimer.stop();
+    m_engine.animation().StopTimers();
+}
+
+// The memory is given back at once: the picture shrinks to a pixel, the buffers go.
+void LayerView::fail(const QString &why)
+{
+    stop();
+    m_target = nullptr;
+    for (auto &buffer : m_buffers)
+        buffer.reset();
+    m_engine.picture().fitTo(QSize(1, 1));
+    emit failed(why);
 }
 
 void LayerView::configure(std::uint32_t serial, QSize size)
 {
     zwlr_layer_surface_v1_ack_configure(m_layer, serial);
+    if (m_stopped)
+        return;
     // A compositor that leaves the size to us: the output's.
     if (size.width() <= 0 || size.height() <= 0)
-        size = m_output.modeSize / std::max(1, m_output.scale);
+        size = m_outputMode / m_outputScale;
     // Nothing to draw on yet: the next configure brings a size.
     if (size.isEmpty())
         return;
@@ -127,7 +162,7 @@ double LayerView::drawingScale() const
 {
     if (m_viewport && m_preferred120 > 0)
         return m_preferred120 / 120.0;
-    return std::max(1, m_output.scale);
+    return m_outputScale;
 }
 
 void LayerView::applySize()
@@ -142,14 +177,12 @@ void LayerView::applySize()
             buffer = ShmBuffer::create(
                 m_client.shm(), pixels,
                 [this] {
-                    if (m_wanted && !m_frame)
+                    if (m_wanted && !m_frame && !m_stopped)
                         m_beat.schedule();
                 },
                 &error);
-            if (!buffer) {
-                emit failed(error);
-                return;
-            }
+            if (!buffer)
+                return fail(error);
         }
     }
     if (m_viewport) {
@@ -167,7 +200,12 @@ void LayerView::applySize()
         m_scale = scale;
         Picture &picture = m_engine.picture();
         picture.setPixelsPerTwip(Picture::DefaultPixelsPerTwip * m_scale);
-        picture.fitTo(pixels);
+        if (!picture.fitTo(pixels))
+            return fail(
+                QStringLiteral("cannot make a %1x%2 picture (%3 MB): out of memory")
+                    .arg(pixels.width())
+                    .arg(pixels.height())
+                    .arg((qint64(pixels.width()) * pixels.height() * 4 + 999999) / 1000000));
         if (m_started)
             m_engine.animation().RestartFigures();
     }
@@ -181,7 +219,7 @@ void LayerView::applySize()
 void LayerView::scheduleFrame()
 {
     m_wanted = true;
-    if (m_configured && !m_frame)
+    if (m_configured && !m_stopped && !m_frame)
         m_beat.schedule();
 }
 
@@ -249,6 +287,8 @@ void LayerView::commitFrame()
 void LayerView::frameDone()
 {
     wl_callback_destroy(std::exchange(m_frame, nullptr));
+    if (m_stopped)
+        return;
     m_unseenTimer.stop();
     m_unseen.setSeen(true);
     if (m_wanted)

@@ -46,24 +46,29 @@ public:
 
     // The figures draw from `random`; without one, from a source seeded from the system's
     // entropy and the clock.
-    LayerView(WaylandClient &client, WaylandOutput &output, Layer layer,
+    // The view keeps what it needs of `output` (the compositor's object and how it was last
+    // described), not the description itself, which goes when the output goes.
+    LayerView(WaylandClient &client, const WaylandOutput &output, Layer layer,
               const StartOptions &options, std::unique_ptr<RandomSource> random = {});
     ~LayerView() override;
 
-    WaylandOutput &output() const { return m_output; }
     // The animation of the picture shown: its pictureChanged() comes once per batch.
     Animation &animation() { return m_engine.animation(); }
-    // The output's scale may have changed: the buffers follow it.
-    void outputChanged();
+    // The output described itself anew: the buffers follow its scale.
+    void outputChanged(const WaylandOutput &output);
 
 signals:
-    // The compositor took the surface off for good (its output went away).
+    // The compositor took the surface off for good (its output went away). The view has
+    // stopped drawing; it is for its owner to delete.
     void closed();
-    // Something could not be done (a buffer could not be made); one line.
+    // The picture or a buffer could not be made (the memory was refused): the view has stopped
+    // and shows nothing. One line.
     void failed(const QString &why);
 
 private:
     void configure(std::uint32_t serial, QSize size);
+    void stop();
+    void fail(const QString &why);
     void applySize();
     double drawingScale() const;
     void scheduleFrame();
@@ -73,7 +78,9 @@ private:
     void frameDone();
 
     WaylandClient &m_client;
-    WaylandOutput &m_output;
+    // The output's whole scale and its mode, as it last described itself.
+    int m_outputScale = 1;
+    QSize m_outputMode;
     AnimatedPicture m_engine;
     FrameBeat m_beat;
     BandPool m_copyPool;
@@ -96,6 +103,8 @@ private:
     double m_scale = 1;
     bool m_configured = false;
     bool m_started = false;
+    // Closed by the compositor, or failed: nothing more is drawn or sent.
+    bool m_stopped = false;
     // The picture changed since the last frame went out.
     bool m_wanted = false;
     // A configure was answered: the next frame goes out even if nothing changed.

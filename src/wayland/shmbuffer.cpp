@@ -19,18 +19,27 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm *shm, QSize size,
 {
     const int stride = size.width() * 4;
     const std::size_t bytes = std::size_t(stride) * std::size_t(size.height());
-    const auto fail = [error, size](const char *what) {
-        *error = QStringLiteral("cannot make a %1x%2 frame buffer to share with the compositor: "
-                                "%3 (%4)")
+    const auto fail = [error, size, bytes](const char *what) {
+        *error = QStringLiteral("cannot make a %1x%2 frame buffer (%3 MB) to share with the "
+                                "compositor: %4 (%5)")
                      .arg(size.width())
                      .arg(size.height())
+                     .arg((bytes + 999999) / 1000000)
                      .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
     };
     const int fd = memfd_create("prismora-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return fail("memfd_create");
-    if (ftruncate(fd, off_t(bytes)) < 0) {
+    // The memory is taken now, so that memory refused is an error here and not a fault when a
+    // page is first written; ftruncate alone only where the file system cannot reserve.
+    if (const int reserved = posix_fallocate(fd, 0, off_t(bytes));
+        reserved != 0 && !(reserved == EOPNOTSUPP || reserved == EINVAL)) {
+        errno = reserved;
+        const auto failed = fail("posix_fallocate");
+        close(fd);
+        return failed;
+    } else if (reserved != 0 && ftruncate(fd, off_t(bytes)) < 0) {
         const auto failed = fail("ftruncate");
         close(fd);
         return failed;

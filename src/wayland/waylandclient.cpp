@@ -11,13 +11,18 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <sys/un.h>
 
 namespace prismora {
 
@@ -27,6 +32,8 @@ namespace {
 constexpr std::uint32_t CompositorVersion = 4;
 constexpr std::uint32_t OutputVersion = 4;
 constexpr std::uint32_t LayerShellVersion = 4;
+// Pointer frames and the keyboard's repeat info are the newest events heard of.
+constexpr std::uint32_t SeatVersion = 5;
 
 template <typename Interface>
 Interface *bind(wl_registry *registry, std::uint32_t name, const wl_interface &interface,
@@ -50,54 +57,117 @@ void releaseOutput(wl_output *output)
         wl_output_destroy(output);
 }
 
+void releaseSeat(wl_seat *seat)
+{
+    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat);
+    else
+        wl_seat_destroy(seat);
+}
+
+// What libwayland would print itself (a missing runtime folder, a protocol error) is kept for
+// our own one line instead of going to stderr beside it.
+QString g_lastLibraryLine;
+
+extern "C" void keepLibraryLine(const char *format, va_list args)
+{
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    g_lastLibraryLine = QString::fromLocal8Bit(line).trimmed();
+}
+
+// The socket libwayland would connect to, or why there is none, in one line.
+std::optional<QString> socketPath(const QString &name, QString *error)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) {
+        *error = QStringLiteral("XDG_RUNTIME_DIR is not set, so the Wayland socket '%1' cannot "
+                                "be found")
+                     .arg(name);
+        return std::nullopt;
+    }
+    return runtime + QLatin1Char('/') + name;
+}
+
 } // namespace
 
 std::unique_ptr<WaylandClient> WaylandClient::connect(QString *error)
 {
-    wl_display *display = wl_display_connect(nullptr);
-    if (!display) {
-        const QByteArray socket = qgetenv("WAYLAND_SOCKET");
-        const QByteArray named = qgetenv("WAYLAND_DISPLAY");
-        *error = !socket.isEmpty()
-                     ? QStringLiteral("the Wayland connection in WAYLAND_SOCKET does not answer")
-                     : QStringLiteral("no Wayland compositor answers at '%1'%2")
-                           .arg(named.isEmpty() ? QStringLiteral("wayland-0")
-                                                : QString::fromLocal8Bit(named),
-                                named.isEmpty() ? QStringLiteral(" (WAYLAND_DISPLAY is not set)")
-                                                : QString());
-        return nullptr;
+    wl_log_set_handler_client(keepLibraryLine);
+    const QByteArray socket = qgetenv("WAYLAND_SOCKET");
+    // Set but empty hands over no connection (libwayland would read it as descriptor 0).
+    if (socket.isEmpty())
+        qunsetenv("WAYLAND_SOCKET");
+    QString where = QStringLiteral("WAYLAND_SOCKET");
+    wl_display *display = nullptr;
+    if (!socket.isEmpty()) {
+        display = wl_display_connect(nullptr);
+        if (!display) {
+            *error = QStringLiteral("the Wayland connection in WAYLAND_SOCKET cannot be used");
+            return nullptr;
+        }
+    } else {
+        // An empty WAYLAND_DISPLAY names no socket: the usual one is tried, as when unset.
+        const QString named = qEnvironmentVariable("WAYLAND_DISPLAY");
+        const QString name = named.isEmpty() ? QStringLiteral("wayland-0") : named;
+        const QString unset = !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                                  ? QStringLiteral(" (WAYLAND_DISPLAY is not set)")
+                              : named.isEmpty() ? QStringLiteral(" (WAYLAND_DISPLAY is empty)")
+                                                : QString();
+        const std::optional<QString> path = socketPath(name, error);
+        if (!path)
+            return nullptr;
+        const QByteArray encoded = QFile::encodeName(*path);
+        if (encoded.size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+            *error = QStringLiteral("the Wayland socket's path '%1' is longer than a socket's "
+                                    "path may be (%2 bytes)")
+                         .arg(*path)
+                         .arg(sizeof(sockaddr_un::sun_path) - 1);
+            return nullptr;
+        }
+        display = wl_display_connect(encoded.constData());
+        if (!display) {
+            *error = QStringLiteral("no Wayland compositor answers at '%1'%2").arg(name, unset);
+            return nullptr;
+        }
+        where = QStringLiteral("'%1'").arg(name);
     }
-    std::unique_ptr<WaylandClient> client(new WaylandClient(display));
-    // The first round trip brings the globals, the second what the outputs say of themselves.
-    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
-        *error = QStringLiteral("the Wayland compositor broke the connection at the start");
-        return nullptr;
-    }
-    return client;
+    return std::unique_ptr<WaylandClient>(new WaylandClient(display, where));
 }
 
-WaylandClient::WaylandClient(wl_display *display) : m_display(display)
+WaylandClient::WaylandClient(wl_display *display, QString where)
+    : m_display(display), m_where(std::move(where))
 {
     static const wl_registry_listener listener{&WaylandClient::global,
                                                &WaylandClient::globalRemove};
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &listener, this);
-    m_events = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, this);
-    QObject::connect(m_events, &QSocketNotifier::activated, this, &WaylandClient::readEvents);
-    // What was asked for while handling anything goes out before the loop waits again.
+    const int fd = wl_display_get_fd(m_display);
+    m_readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    QObject::connect(m_readable, &QSocketNotifier::activated, this, &WaylandClient::readEvents);
+    m_writable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    m_writable->setEnabled(false);
+    QObject::connect(m_writable, &QSocketNotifier::activated, this, &WaylandClient::flush);
+    // Before the loop waits: the events read so far are handled, this thread says it will read
+    // the socket next, and what was asked for meanwhile goes out.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_gone)
-                return;
-            if (wl_display_dispatch_pending(m_display) < 0)
-                lose();
-            else
-                flush();
-        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                         &WaylandClient::prepareToSleep);
+    m_deadline.setSingleShot(true);
+    QObject::connect(&m_deadline, &QTimer::timeout, this, [this] {
+        emit startFailed(QStringLiteral("the Wayland compositor at %1 did not answer within %2 "
+                                        "seconds")
+                             .arg(m_where)
+                             .arg(m_deadline.interval() / 1000));
+    });
 }
 
 WaylandClient::~WaylandClient()
 {
+    if (std::exchange(m_reading, false))
+        wl_display_cancel_read(m_display);
     for (const auto &output : m_outputs)
         releaseOutput(output->output);
     if (m_idleNotifier)
@@ -109,7 +179,7 @@ WaylandClient::~WaylandClient()
     if (m_viewporter)
         wp_viewporter_destroy(m_viewporter);
     if (m_seat)
-        wl_seat_destroy(m_seat);
+        releaseSeat(m_seat);
     if (m_layerShell)
         zwlr_layer_shell_v1_destroy(m_layerShell);
     if (m_shm)
@@ -117,8 +187,35 @@ WaylandClient::~WaylandClient()
     if (m_compositor)
         wl_compositor_destroy(m_compositor);
     wl_registry_destroy(m_registry);
+    // Whatever the socket takes at once; nothing waits on the compositor at the end.
     wl_display_flush(m_display);
     wl_display_disconnect(m_display);
+}
+
+void WaylandClient::start(int deadlineMs)
+{
+    // The first round trip brings the globals, the second what the outputs say of themselves.
+    m_syncsLeft = 2;
+    sync();
+    m_deadline.start(deadlineMs);
+    flush();
+}
+
+void WaylandClient::sync()
+{
+    static const wl_callback_listener listener{
+        [](void *data, wl_callback *callback, std::uint32_t) {
+            wl_callback_destroy(callback);
+            auto *client = static_cast<WaylandClient *>(data);
+            if (--client->m_syncsLeft > 0) {
+                client->sync();
+                return;
+            }
+            client->m_deadline.stop();
+            emit client->ready();
+        },
+    };
+    wl_callback_add_listener(wl_display_sync(m_display), &listener, this);
 }
 
 std::vector<WaylandOutput *> WaylandClient::outputs() const
@@ -140,16 +237,46 @@ QStringList WaylandClient::outputNames() const
 
 void WaylandClient::flush()
 {
-    // A full socket (EAGAIN) keeps the rest for the next flush.
-    if (!m_gone && wl_display_flush(m_display) < 0 && errno != EAGAIN)
+    if (m_gone)
+        return;
+    if (wl_display_flush(m_display) >= 0) {
+        m_writable->setEnabled(false);
+        return;
+    }
+    // A full socket keeps the rest until it can take more.
+    if (errno == EAGAIN)
+        m_writable->setEnabled(true);
+    else
         lose();
+}
+
+void WaylandClient::prepareToSleep()
+{
+    if (m_gone)
+        return;
+    while (!m_reading && wl_display_prepare_read(m_display) != 0)
+        if (wl_display_dispatch_pending(m_display) < 0)
+            return lose();
+    m_reading = true;
+    flush();
 }
 
 void WaylandClient::readEvents()
 {
     if (m_gone)
         return;
-    if (wl_display_dispatch(m_display) < 0)
+    // Woken before the loop slept once (at the very start): the read is prepared now.
+    if (!m_reading && wl_display_prepare_read(m_display) != 0)
+        return dispatch();
+    m_reading = false;
+    if (wl_display_read_events(m_display) < 0)
+        return lose();
+    dispatch();
+}
+
+void WaylandClient::dispatch()
+{
+    if (wl_display_dispatch_pending(m_display) < 0)
         lose();
     else
         flush();
@@ -160,8 +287,33 @@ void WaylandClient::lose()
     if (m_gone)
         return;
     m_gone = true;
-    m_events->setEnabled(false);
-    emit gone();
+    m_readable->setEnabled(false);
+    m_writable->setEnabled(false);
+    m_deadline.stop();
+    const int error = wl_display_get_error(m_display);
+    if (error == EPROTO) {
+        const wl_interface *interface = nullptr;
+        std::uint32_t id = 0;
+        const std::uint32_t code = wl_display_get_protocol_error(m_display, &interface, &id);
+        m_failure = QStringLiteral("the Wayland compositor ended the connection over a protocol "
+                                   "error of %1@%2, code %3")
+                        .arg(interface ? QLatin1String(interface->name) : QLatin1String("?"))
+                        .arg(id)
+                        .arg(code);
+        if (!g_lastLibraryLine.isEmpty())
+            m_failure += QStringLiteral(" (%1)").arg(g_lastLibraryLine);
+    } else if (error != 0 && error != EPIPE && error != ECONNRESET) {
+        m_failure = QStringLiteral("the connection to the Wayland compositor failed: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (m_syncsLeft > 0)
+        emit startFailed(m_failure.isEmpty()
+                             ? QStringLiteral("the Wayland compositor at %1 closed the connection "
+                                              "at the start")
+                                   .arg(m_where)
+                             : m_failure);
+    else
+        emit gone();
 }
 
 void WaylandClient::global(void *data, wl_registry *registry, std::uint32_t name,
@@ -180,7 +332,7 @@ void WaylandClient::global(void *data, wl_registry *registry, std::uint32_t name
         client->m_layerShell = bind<zwlr_layer_shell_v1>(
             registry, name, zwlr_layer_shell_v1_interface, version, LayerShellVersion);
     else if (is(wl_seat_interface) && !client->m_seat)
-        client->m_seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 1);
+        client->m_seat = bind<wl_seat>(registry, name, wl_seat_interface, version, SeatVersion);
     else if (is(ext_idle_notifier_v1_interface) && !client->m_idleNotifier)
         client->m_idleNotifier =
             bind<ext_idle_notifier_v1>(registry, name, ext_idle_notifier_v1_interface, version, 1);
@@ -216,9 +368,11 @@ void WaylandClient::globalRemove(void *data, wl_registry *, std::uint32_t name)
 void WaylandClient::addOutput(std::uint32_t name, std::uint32_t version)
 {
     static const wl_output_listener listener{
-        // geometry: the physical layout says nothing the picture needs.
-        [](void *, wl_output *, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-           std::int32_t, const char *, const char *, std::int32_t) {},
+        // geometry: its place in the compositor's space; the physical rest says nothing the
+        // picture needs.
+        [](void *data, wl_output *, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+           std::int32_t, const char *, const char *,
+           std::int32_t) { described(data)->position = QPoint(x, y); },
         [](void *data, wl_output *, std::uint32_t flags, std::int32_t width, std::int32_t height,
            std::int32_t) {
             if (flags & WL_OUTPUT_MODE_CURRENT)

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -39,23 +41,31 @@ struct WaylandOutput
     QString name;
     // How many buffer pixels make one surface pixel on it.
     int scale = 1;
-    // Its current mode, in pixels.
+    // Its current mode, in pixels, and its place in the compositor's space.
     QSize modeSize;
+    QPoint position;
     // It has described itself once in full.
     bool described = false;
 };
 
 // The connection to a Wayland compositor: the globals the screen modes use and the outputs as
-// they come, change and go. Events are read and handled on the thread of the event loop.
+// they come, change and go. Nothing here waits on the compositor: events are read when the
+// socket has some, on the thread of the event loop, and requests go out before the loop sleeps
+// (what a full socket keeps back goes once it can take more).
 class WaylandClient : public QObject
 {
     Q_OBJECT
 public:
-    // Connects to the compositor $WAYLAND_SOCKET or $WAYLAND_DISPLAY names, and waits until it
-    // has announced its globals and described its outputs. On failure returns null and puts
-    // one line in `error`.
+    // Connects to the compositor $WAYLAND_SOCKET or $WAYLAND_DISPLAY names. On failure returns
+    // null and puts one line in `error`.
     static std::unique_ptr<WaylandClient> connect(QString *error);
     ~WaylandClient() override;
+
+    // Asks for the globals and the outputs' descriptions: ready() once the compositor has
+    // given them, startFailed() if it has not within `deadlineMs` (or the connection broke).
+    void start(int deadlineMs);
+    // The compositor's socket as the user knows it, for messages.
+    QString where() const { return m_where; }
 
     wl_display *display() const { return m_display; }
     wl_compositor *compositor() const { return m_compositor; }
@@ -76,23 +86,33 @@ public:
     // Their names, in the same order.
     QStringList outputNames() const;
 
-    // Sends the requests made so far.
+    // Sends the requests made so far, as far as the socket takes them now.
     void flush();
+    // Why the connection ended, in one line; empty while it lasts and when the compositor
+    // simply went away (the end of its session).
+    QString failure() const { return m_failure; }
 
 signals:
+    // The compositor has announced its globals and described its outputs.
+    void ready();
+    // It stayed silent past the deadline, or the connection broke before it answered; one line.
+    void startFailed(const QString &why);
     // An output has described itself for the first time.
     void outputAdded(prismora::WaylandOutput *output);
     // A described output has a new mode or scale.
     void outputChanged(prismora::WaylandOutput *output);
     // An output goes away; it is deleted once the signal returns.
     void outputRemoved(prismora::WaylandOutput *output);
-    // The compositor went away, or the connection broke.
+    // The compositor went away, or the connection broke: failure() says which.
     void gone();
 
 private:
-    explicit WaylandClient(wl_display *display);
+    WaylandClient(wl_display *display, QString where);
+    void prepareToSleep();
     void readEvents();
+    void dispatch();
     void lose();
+    void sync();
 
     static void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface,
                        std::uint32_t version);
@@ -101,6 +121,7 @@ private:
     void outputDone(WaylandOutput *output);
 
     wl_display *m_display = nullptr;
+    QString m_where;
     wl_registry *m_registry = nullptr;
     wl_compositor *m_compositor = nullptr;
     wl_shm *m_shm = nullptr;
@@ -111,7 +132,14 @@ private:
     wp_fractional_scale_manager_v1 *m_fractionalScale = nullptr;
     wp_viewporter *m_viewporter = nullptr;
     std::vector<std::unique_ptr<WaylandOutput>> m_outputs;
-    QSocketNotifier *m_events = nullptr;
+    QSocketNotifier *m_readable = nullptr;
+    QSocketNotifier *m_writable = nullptr;
+    QTimer m_deadline;
+    QString m_failure;
+    // Round trips still to come before the start is complete.
+    int m_syncsLeft = 0;
+    // This thread has said it will read the socket (wl_display_prepare_read) and not yet done so.
+    bool m_reading = false;
     bool m_gone = false;
 };
 

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "prismoraconfig.h"
 #include "processsetup.h"
+#include "startdeadline.h"
 #include "toolkitarguments.h"
 
 #include <QApplication>
@@ -16,11 +17,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace prismora {
 
 namespace {
+
+// How long the display has to answer the toolkit's connection before the program gives up on
+// it: generous, since a busy machine may be slow to start the toolkit.
+constexpr int DisplayAnswerSeconds = 15;
 
 // Until the application object exists, a fatal platform message (no display to connect to, say)
 // ends the program with one clear line instead of an abort and a core dump. Warnings and
@@ -82,7 +88,12 @@ int runWindowMode(const StartOptions &options, const QStringList &toolkitArgumen
 {
     ToolkitArguments toolkit(toolkitArguments);
     g_defaultHandler = qInstallMessageHandler(startupMessages);
+    std::optional<StartDeadline> deadline(std::in_place, DisplayAnswerSeconds,
+                                          QStringLiteral("the display did not answer within %1 "
+                                                         "seconds")
+                                              .arg(DisplayAnswerSeconds));
     QApplication app(toolkit.count(), toolkit.vector());
+    deadline.reset();
     qInstallMessageHandler(g_defaultHandler);
     for (const QString &message : std::exchange(g_criticals, {}))
         qCritical("%s", qPrintable(message));

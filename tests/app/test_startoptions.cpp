@@ -143,6 +143,8 @@ void TestStartOptions::refusesWhatNoMenuOffers_data()
     QTest::newRow("wallpaper and idle") << "--wallpaper --idle 60";
     QTest::newRow("wallpaper and the screensaver's window") << "--wallpaper -root";
     QTest::newRow("idle and a window id") << "--idle 60 -window-id 0x1a";
+    QTest::newRow("wallpaper full screen") << "--wallpaper --full-screen";
+    QTest::newRow("idle full screen") << "-f --idle 60";
 }
 
 void TestStartOptions::refusesWhatNoMenuOffers()
@@ -325,6 +327,11 @@ void TestStartOptions::readsTheWaylandScreenModes_data()
     QTest::newRow("idle fraction") << "--idle 1.5" << 2 << none << 0;
     QTest::newRow("idle with a sign") << "--idle +30" << 2 << none << 0;
     QTest::newRow("idle beyond int") << "--idle 99999999999" << 2 << none << 0;
+    QTest::newRow("idle, zeros before") << "--idle 0000000001" << -1 << idle << 1;
+    QTest::newRow("idle, many zeros before a day")
+        << "--idle 000000000000086400" << -1 << idle << 86400;
+    QTest::newRow("idle, zeros alone") << "--idle 0000000000" << 2 << none << 0;
+    QTest::newRow("idle, zeros before too many digits") << "--idle 0001234567890" << 2 << none << 0;
 }
 
 void TestStartOptions::readsTheWaylandScreenModes()

@@ -25,25 +25,32 @@ Picture::Picture(QSize visibleSize, double pixelsPerTwip) : m_pixelsPerTwip(pixe
     resize(visibleSize);
 }
 
-void Picture::resize(QSize visibleSize)
+bool Picture::resize(QSize visibleSize)
 {
-    m_visible = visibleSize.expandedTo(QSize(1, 1));
-    const QSize grown = m_image.size().expandedTo(m_visible);
-    if (grown != m_image.size())
-        replaceImage(grown);
+    const QSize visible = visibleSize.expandedTo(QSize(1, 1));
+    const QSize grown = m_image.size().expandedTo(visible);
+    if (grown != m_image.size() && !replaceImage(grown))
+        return false;
+    m_visible = visible;
+    return true;
 }
 
-void Picture::fitTo(QSize visibleSize)
+bool Picture::fitTo(QSize visibleSize)
 {
-    m_visible = visibleSize.expandedTo(QSize(1, 1));
-    if (m_visible != m_image.size())
-        replaceImage(m_visible);
+    const QSize visible = visibleSize.expandedTo(QSize(1, 1));
+    if (visible != m_image.size() && !replaceImage(visible))
+        return false;
+    m_visible = visible;
+    return true;
 }
 
-// A new image of `size` in the background colour, holding what of the old one fits in it.
-void Picture::replaceImage(QSize size)
+// A new image of `size` in the background colour, holding what of the old one fits in it; false,
+// with the old image kept, when the memory for it is refused.
+bool Picture::replaceImage(QSize size)
 {
     QImage replacement = newPictureImage(size);
+    if (replacement.isNull())
+        return false;
     replacement.fill(toRgb(m_back));
     if (!m_image.isNull()) {
         const int rows = std::min(m_image.height(), size.height());
@@ -58,6 +65,7 @@ void Picture::replaceImage(QSize size)
                             std::size_t((m_image.height() + DirtyTile - 1) / DirtyTile),
                         0);
     markDirty(m_image.rect());
+    return true;
 }
 
 void Picture::setPixelsPerTwip(double pixelsPerTwip)

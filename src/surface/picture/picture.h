@@ -30,12 +30,14 @@ public:
     explicit Picture(QSize visibleSize = QSize(1, 1), double pixelsPerTwip = DefaultPixelsPerTwip);
 
     // Sets the visible area in device pixels; grows the image to cover it, painting new parts
-    // in the background colour.
-    void resize(QSize visibleSize);
+    // in the background colour. Returns false, changing nothing, when the memory for a larger
+    // image is refused.
+    bool resize(QSize visibleSize);
     // Sets the visible area and makes the image just that large: what lies inside it is kept,
     // and the memory of a larger image goes back to the system. For a view that starts a new
-    // figure when its size changes, so that nothing beyond its size is worth keeping.
-    void fitTo(QSize visibleSize);
+    // figure when its size changes, so that nothing beyond its size is worth keeping. Returns
+    // false, changing nothing, when the memory for the new image is refused.
+    bool fitTo(QSize visibleSize);
     QSize visibleSize() const { return m_visible; }
 
     void setPixelsPerTwip(double pixelsPerTwip);
@@ -80,7 +82,7 @@ public:
     static constexpr int DirtyTile = 32;
 
 private:
-    void replaceImage(QSize size);
+    bool replaceImage(QSize size);
     void markTilesWithin(const QRect &area);
 
     QImage m_image;
