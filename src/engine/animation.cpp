@@ -73,6 +73,13 @@ void Animation::StopTimers()
     m_restartTimer.setEnabled(false);
 }
 
+void Animation::setSeen(bool seen)
+{
+    m_seen = seen;
+    m_stepTimer.setHeld(!seen);
+    m_restartTimer.setHeld(!seen);
+}
+
 void Animation::Enable()
 {
     m_clearTimer.setEnabled(false);

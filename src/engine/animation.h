@@ -63,6 +63,14 @@ public:
     // Disables the step, clear and restart timers.
     void StopTimers();
 
+    // Whether anybody can see the picture (its window mapped and not wholly covered, its output
+    // on). While it is unseen the step and restart timers are held: every path goes on setting
+    // them, but they neither count nor tick, so no steps follow the one batch a call such as a
+    // restart draws; seen again, they run as last set. The clear timer goes on: its tick only
+    // asks for a new figure. Saying the same twice changes nothing.
+    void setSeen(bool seen);
+    bool seen() const { return m_seen; }
+
     // The operations the menus, the keys and the start options share, each one sequence.
     // Enable: no more clearing; the next batch is drawn at once and the steps go on.
     void Enable();
@@ -112,6 +120,7 @@ private:
     IntervalTimer m_restartTimer{0, true, Qt::PreciseTimer};
     std::function<bool()> m_showWindow;
     bool m_restartPending = false;
+    bool m_seen = true;
 };
 
 } // namespace prismora

@@ -41,6 +41,14 @@ void IntervalTimer::setInterval(int intervalMs)
         emit intervalChanged(m_interval);
 }
 
+void IntervalTimer::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    rearm();
+}
+
 void IntervalTimer::setClock(TimerClock clock)
 {
     m_clock = std::move(clock);

@@ -22,6 +22,9 @@ qint64 steadyMilliseconds();
 // disabled to enabled, starts a full interval; enabling it while it is already enabled leaves
 // the count alone. A tick that falls due while another handler runs comes once afterwards, and
 // the next a full interval after it.
+//
+// A held timer keeps its switch and interval as the program sets them, but does not count and
+// never ticks; let go, it starts a full interval if it is then enabled with an interval above 0.
 class IntervalTimer : public QObject
 {
     Q_OBJECT
@@ -29,13 +32,17 @@ public:
     explicit IntervalTimer(int intervalMs, bool enabled, Qt::TimerType type,
                            QObject *parent = nullptr);
 
+    // What the program asked, held or not.
     bool isEnabled() const { return m_enabled; }
     int interval() const { return m_interval; }
-    // Whether a tick is due at some point: enabled with an interval above 0.
+    // Whether a tick is due at some point: enabled with an interval above 0, and not held.
     bool isCounting() const { return m_timer.isActive(); }
+    bool isHeld() const { return m_held; }
 
     void setEnabled(bool enabled);
     void setInterval(int intervalMs);
+    // Holds the timer or lets it go. Saying the same twice changes nothing.
+    void setHeld(bool held);
 
     // Counts by `clock` from now on; a count under way starts again by it.
     void setClock(TimerClock clock);
@@ -51,13 +58,14 @@ signals:
 
 private:
     void rearm();
-    bool counts() const { return m_enabled && m_interval > 0; }
+    bool counts() const { return m_enabled && m_interval > 0 && !m_held; }
 
     TimerClock m_clock = steadyMilliseconds;
     QTimer m_timer; // wakes the timer when the next tick is due
     qint64 m_dueAt = 0;
     int m_interval;
     bool m_enabled;
+    bool m_held = false;
 };
 
 } // namespace prismora

@@ -4,28 +4,24 @@
 
 #pragma once
 
+#include "animation.h"
+
 namespace prismora {
 
-class Animation;
-
-// Nothing is drawn while nobody sees the picture: while it is unseen (its window unmapped or
-// wholly covered, its output off or under a full-screen window) the animation's steps and
-// restarts pause, and once it is seen again they go on as they were before.
+// A view's word to the animation on whether anybody sees the picture: while it is unseen (its
+// window unmapped or wholly covered, its output off or under a full-screen window) the steps and
+// restarts pause, whatever starts them meanwhile, and once it is seen again they run as the
+// program last set them. See Animation::setSeen().
 class UnseenPause
 {
 public:
     explicit UnseenPause(Animation &animation) : m_animation(animation) {}
 
-    // Tells whether the picture can be seen now. Saying the same twice changes nothing.
-    void setSeen(bool seen);
-    bool seen() const { return m_seen; }
+    void setSeen(bool seen) { m_animation.setSeen(seen); }
+    bool seen() const { return m_animation.seen(); }
 
 private:
     Animation &m_animation;
-    bool m_seen = true;
-    // What ran when the picture went unseen, put back when it is seen again.
-    bool m_stepping = false;
-    bool m_restarting = false;
 };
 
 } // namespace prismora

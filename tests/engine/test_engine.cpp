@@ -6,7 +6,11 @@
 #include "scriptedrandom.h"
 #include "unseenpause.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <array>
+#include <functional>
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -25,7 +29,72 @@ std::unique_ptr<AnimatedPicture> makeEngine(AnimatedPicture::Drawing drawing)
     return engine;
 }
 
+// A timer's enabled switch and interval.
+using TimerState = std::pair<bool, int>;
+TimerState stateOf(const IntervalTimer &timer)
+{
+    return {timer.isEnabled(), timer.interval()};
+}
+
+// Something the program does to the animated picture.
+using Path = std::function<void(AnimatedPicture &)>;
+
+// How many times each of the animation's timers ticked.
+struct Ticks
+{
+    int step = 0;
+    int clear = 0;
+    int restart = 0;
+    bool operator==(const Ticks &) const = default;
+};
+
+char *toString(const Ticks &ticks)
+{
+    return QTest::toString(QStringLiteral("step %1, clear %2, restart %3")
+                               .arg(ticks.step)
+                               .arg(ticks.clear)
+                               .arg(ticks.restart));
+}
+
+// A clock of the test's own for the animation's three timers, moved on by the test alone, and
+// the ticks they give.
+class OwnClock
+{
+public:
+    explicit OwnClock(Animation &animation)
+        : m_timers{&animation.stepTimer(), &animation.clearTimer(), &animation.restartTimer()},
+          m_step(m_timers[0], &IntervalTimer::tick), m_clear(m_timers[1], &IntervalTimer::tick),
+          m_restart(m_timers[2], &IntervalTimer::tick)
+    {
+        for (IntervalTimer *timer : m_timers)
+            timer->setClock([this] { return m_now; });
+    }
+
+    // Moves the clock on, and nothing else.
+    void pass(qint64 ms) { m_now += ms; }
+    // Moves the clock on and lets every timer that is due tick.
+    void passAndFire(qint64 ms)
+    {
+        pass(ms);
+        for (IntervalTimer *timer : m_timers)
+            timer->fireDue();
+    }
+    Ticks ticks() const
+    {
+        return {int(m_step.count()), int(m_clear.count()), int(m_restart.count())};
+    }
+
+private:
+    qint64 m_now = 0;
+    std::array<IntervalTimer *, 3> m_timers;
+    QSignalSpy m_step;
+    QSignalSpy m_clear;
+    QSignalSpy m_restart;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Path)
 
 class TestEngine : public QObject
 {
@@ -33,8 +102,11 @@ class TestEngine : public QObject
 private slots:
     void leavesTheThreadsSchedulingAlone();
     void drawsTheSameOnEitherThread();
+    void heldTimerKeepsItsSwitchesButNeverTicks();
     void pausesWhileUnseen_data();
     void pausesWhileUnseen();
+    void staysQuietWhileUnseen_data();
+    void staysQuietWhileUnseen();
 };
 
 // How the timers' thread is scheduled is the program's choice at its start: making an animated
@@ -69,9 +141,69 @@ void TestEngine::drawsTheSameOnEitherThread()
     QVERIFY(drawn != blank);
 }
 
-// While the picture is unseen neither steps nor restarts run; seen again, what ran before runs
-// again and what was off stays off. Word that it is unseen, given twice (a covered window then
-// unmapped), keeps what ran before the first.
+// A held timer keeps the switch and interval it is given but does not count; let go, it counts a
+// full interval from then if it is enabled with an interval above 0.
+void TestEngine::heldTimerKeepsItsSwitchesButNeverTicks()
+{
+    qint64 now = 0;
+    IntervalTimer timer(5, true, Qt::PreciseTimer);
+    timer.setClock([&now] { return now; });
+    QSignalSpy ticks(&timer, &IntervalTimer::tick);
+    QSignalSpy switched(&timer, &IntervalTimer::enabledChanged);
+    // Each step: how long the clock moves on, then how many ticks there are in all.
+    const auto step = [&](qint64 ms, int expected) {
+        now += ms;
+        timer.fireDue();
+        return ticks.count() == expected;
+    };
+
+    // A tick due when the timer is held does not come, however long it is held.
+    now += 5;
+    timer.setHeld(true);
+    QVERIFY(timer.isHeld() && timer.isEnabled() && !timer.isCounting());
+    QVERIFY(step(0, 0) && step(100000, 0));
+    // Let go, a full interval from then; held or let go twice changes nothing.
+    timer.setHeld(false);
+    QVERIFY(!timer.isHeld() && timer.isCounting());
+    QVERIFY(step(3, 0));
+    timer.setHeld(false);
+    QVERIFY(step(2, 1) && step(5, 2));
+    timer.setHeld(true);
+    timer.setHeld(true);
+    QVERIFY(step(5, 2));
+
+    // What the program sets while it is held holds once it is let go.
+    timer.setEnabled(false);
+    QCOMPARE(switched.count(), 1);
+    QVERIFY(!timer.isEnabled());
+    timer.setInterval(7);
+    timer.setEnabled(true);
+    QCOMPARE(switched.count(), 2);
+    QVERIFY(timer.isEnabled() && timer.interval() == 7 && !timer.isCounting());
+    QVERIFY(step(30, 2));
+    timer.setHeld(false);
+    QVERIFY(step(6, 2) && step(1, 3));
+
+    // Let go disabled, or with no interval, it does not count.
+    for (const auto &[enabled, interval] : {std::pair(false, 7), std::pair(true, 0)}) {
+        timer.setHeld(true);
+        timer.setEnabled(enabled);
+        timer.setInterval(interval);
+        timer.setHeld(false);
+        QVERIFY(!timer.isCounting());
+        ticks.clear();
+        QVERIFY(step(100, 0));
+        // The program's word alone starts it again.
+        timer.setEnabled(true);
+        timer.setInterval(7);
+        QVERIFY(step(7, 1));
+    }
+}
+
+// While the picture is unseen neither steps nor restarts count, whatever their switches say;
+// the clear timer goes on, its tick only asks for a new figure. Seen again, what was set runs
+// and what was off stays off. Word given twice changes nothing: unseen twice (a covered window
+// then unmapped) keeps the switches, seen twice does not start the counts again.
 void TestEngine::pausesWhileUnseen_data()
 {
     QTest::addColumn<bool>("stepping");
@@ -88,24 +220,150 @@ void TestEngine::pausesWhileUnseen()
     QFETCH(bool, restarting);
     const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
     Animation &animation = engine->animation();
+    OwnClock clock(animation);
     animation.setRestartInterval(60000);
     animation.stepTimer().setEnabled(stepping);
     animation.restartTimer().setEnabled(restarting);
-    const auto timers = [&animation] {
+    const auto switches = [&animation] {
         return std::pair(animation.stepTimer().isEnabled(), animation.restartTimer().isEnabled());
+    };
+    const auto counting = [&animation] {
+        return std::pair(animation.stepTimer().isCounting(), animation.restartTimer().isCounting());
     };
 
     UnseenPause unseen(animation);
     unseen.setSeen(true);
-    QCOMPARE(timers(), std::pair(stepping, restarting));
-    unseen.setSeen(false);
-    QCOMPARE(timers(), std::pair(false, false));
-    unseen.setSeen(false);
-    QCOMPARE(timers(), std::pair(false, false));
+    QVERIFY(unseen.seen());
+    QCOMPARE(counting(), std::pair(stepping, restarting));
+    for (int twice = 0; twice < 2; ++twice) {
+        unseen.setSeen(false);
+        QVERIFY(!unseen.seen());
+        QCOMPARE(switches(), std::pair(stepping, restarting));
+        QCOMPARE(counting(), std::pair(false, false));
+        QVERIFY(animation.clearTimer().isCounting());
+        clock.passAndFire(120000);
+        QCOMPARE(clock.ticks(), (Ticks{0, twice + 1, 0}));
+    }
+
     unseen.setSeen(true);
-    QCOMPARE(timers(), std::pair(stepping, restarting));
+    QCOMPARE(switches(), std::pair(stepping, restarting));
+    QCOMPARE(counting(), std::pair(stepping, restarting));
+    // Seen twice: the restart count that began at the first goes on.
+    clock.pass(30000);
     unseen.setSeen(true);
-    QCOMPARE(timers(), std::pair(stepping, restarting));
+    clock.pass(29999);
+    animation.restartTimer().fireDue();
+    QCOMPARE(clock.ticks().restart, 0);
+    clock.pass(1);
+    animation.restartTimer().fireDue();
+    QCOMPARE(clock.ticks().restart, restarting ? 1 : 0);
+    // A restart draws its batch and the steps follow it.
+    QCOMPARE(clock.ticks().step, 0);
+    clock.passAndFire(1);
+    QCOMPARE(clock.ticks().step, stepping || restarting ? 1 : 0);
+}
+
+// Every path that starts the timers while the picture is unseen leaves the steps and restarts
+// quiet until it is seen again (a restart may draw its one batch); seen again, the timers run
+// as the program last set them, changes made meanwhile included.
+void TestEngine::staysQuietWhileUnseen_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<TimerState>("step");
+    QTest::addColumn<TimerState>("clear");
+    QTest::addColumn<TimerState>("restart");
+    const TimerState stepping{true, 1};
+    const TimerState clearing{true, 30000};
+    const TimerState dormant{true, 0};
+    QTest::newRow("restart on a new size") << Path([](AnimatedPicture &engine) {
+        engine.picture().resize(QSize(640, 480));
+        engine.animation().RestartFigures();
+    }) << stepping << clearing << dormant;
+    QTest::newRow("restart awaiting its size") << Path([](AnimatedPicture &engine) {
+        engine.animation().setShowWindow([] { return false; });
+        engine.animation().RestartFigures();
+        engine.picture().resize(QSize(640, 480));
+        engine.animation().finishRestart();
+    }) << stepping << clearing << dormant;
+    QTest::newRow("a batch") << Path([](AnimatedPicture &engine) {
+        engine.animation().DrawFigures();
+    }) << stepping << clearing
+                             << dormant;
+    QTest::newRow("Enable") << Path([](AnimatedPicture &engine) { engine.animation().Enable(); })
+                            << stepping << TimerState{false, 30000} << dormant;
+    QTest::newRow("restarts off") << Path([](AnimatedPicture &engine) {
+        engine.animation().restartOff();
+    }) << stepping << TimerState{false, 30000}
+                                  << TimerState{false, 0};
+    QTest::newRow("restart period")
+        << Path([](AnimatedPicture &engine) { engine.animation().setRestartInterval(5000); })
+        << stepping << clearing << TimerState{true, 5000};
+    QTest::newRow("rapid restart period")
+        << Path([](AnimatedPicture &engine) { engine.animation().setRapidRestartInterval(5000); })
+        << stepping << clearing << TimerState{true, 5000};
+    QTest::newRow("Reset") << Path([](AnimatedPicture &engine) { engine.animation().Reset(); })
+                           << stepping << TimerState{false, 30000} << TimerState{false, 0};
+    QTest::newRow("Freeze") << Path([](AnimatedPicture &engine) { engine.animation().Freeze(); })
+                            << TimerState{false, 1} << TimerState{false, 30000}
+                            << TimerState{false, 0};
+    QTest::newRow("steps paused") << Path([](AnimatedPicture &engine) {
+        engine.animation().pauseSteps();
+    }) << TimerState{false, 1} << clearing
+                                  << dormant;
+    QTest::newRow("Freeze, then a restart period") << Path([](AnimatedPicture &engine) {
+        engine.animation().Freeze();
+        engine.animation().setRestartInterval(5000);
+    }) << TimerState{false, 1} << TimerState{false, 30000}
+                                                   << TimerState{true, 5000};
+    QTest::newRow("step period") << Path([](AnimatedPicture &engine) {
+        engine.animation().setStepInterval(20);
+    }) << TimerState{true, 20} << clearing
+                                 << dormant;
+}
+
+void TestEngine::staysQuietWhileUnseen()
+{
+    QFETCH(Path, path);
+    QFETCH(TimerState, step);
+    QFETCH(TimerState, clear);
+    QFETCH(TimerState, restart);
+    const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
+    Animation &animation = engine->animation();
+    OwnClock clock(animation);
+    engine->start();
+    UnseenPause unseen(animation);
+    unseen.setSeen(false);
+
+    path(*engine);
+    QVERIFY(!animation.stepTimer().isCounting());
+    QVERIFY(!animation.restartTimer().isCounting());
+    clock.passAndFire(60000);
+    QCOMPARE(clock.ticks().step, 0);
+    QCOMPARE(clock.ticks().restart, 0);
+
+    unseen.setSeen(true);
+    QCOMPARE(stateOf(animation.stepTimer()), step);
+    QCOMPARE(stateOf(animation.clearTimer()), clear);
+    QCOMPARE(stateOf(animation.restartTimer()), restart);
+    const auto counts = [](TimerState state) { return state.first && state.second > 0; };
+    QCOMPARE(animation.stepTimer().isCounting(), counts(step));
+    QCOMPARE(animation.restartTimer().isCounting(), counts(restart));
+    // They tick when due: a full interval after the picture is seen again, not before.
+    const auto ticksAfter = [&clock](IntervalTimer &timer, qint64 ms, int Ticks::*which) {
+        const int before = clock.ticks().*which;
+        clock.pass(ms - 1);
+        timer.fireDue();
+        if (clock.ticks().*which != before)
+            return -1; // early
+        clock.pass(1);
+        timer.fireDue();
+        return clock.ticks().*which - before;
+    };
+    QCOMPARE(ticksAfter(animation.stepTimer(), step.second, &Ticks::step), counts(step) ? 1 : 0);
+    const qint64 restartDue = counts(restart) ? restart.second - step.second : 60000;
+    QVERIFY(restartDue > 0);
+    QCOMPARE(ticksAfter(animation.restartTimer(), restartDue, &Ticks::restart),
+             counts(restart) ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
