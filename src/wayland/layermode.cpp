@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace prismora {
 
@@ -78,6 +79,7 @@ public:
     {
         m_shown = false;
         m_views.clear();
+        m_dropped.clear();
         m_client.flush();
     }
 
@@ -105,14 +107,19 @@ private:
         m_views[key] = std::move(view);
     }
 
-    // Goes once the compositor's event that brought it here has been handled.
+    // Goes once the compositor's event that brought it here has been handled, and in any case
+    // before the connection goes.
     void drop(std::uint32_t key, LayerView *view)
     {
         const auto found = m_views.find(key);
         if (found == m_views.end() || found->second.get() != view)
             return;
-        found->second.release()->deleteLater();
+        m_dropped.push_back(std::move(found->second));
         m_views.erase(found);
+        QTimer::singleShot(0, this, [this] {
+            m_dropped.clear();
+            m_client.flush();
+        });
     }
 
     WaylandClient &m_client;
@@ -121,6 +128,7 @@ private:
     StartOptions m_options;
     bool m_shown = false;
     std::map<std::uint32_t, std::unique_ptr<LayerView>> m_views;
+    std::vector<std::unique_ptr<LayerView>> m_dropped;
 };
 
 // The output --screen names; else, for a wallpaper under a lock screen that runs one program

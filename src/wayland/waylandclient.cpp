@@ -100,7 +100,7 @@ std::unique_ptr<WaylandClient> WaylandClient::connect(QString *error)
     // Set but empty hands over no connection (libwayland would read it as descriptor 0).
     if (socket.isEmpty())
         qunsetenv("WAYLAND_SOCKET");
-    QString where = QStringLiteral("WAYLAND_SOCKET");
+    QString where = QStringLiteral("the Wayland connection in WAYLAND_SOCKET");
     wl_display *display = nullptr;
     if (!socket.isEmpty()) {
         display = wl_display_connect(nullptr);
@@ -132,7 +132,7 @@ std::unique_ptr<WaylandClient> WaylandClient::connect(QString *error)
             *error = QStringLiteral("no Wayland compositor answers at '%1'%2").arg(name, unset);
             return nullptr;
         }
-        where = QStringLiteral("'%1'").arg(name);
+        where = QStringLiteral("the Wayland compositor at '%1'").arg(name);
     }
     return std::unique_ptr<WaylandClient>(new WaylandClient(display, where));
 }
@@ -157,8 +157,7 @@ WaylandClient::WaylandClient(wl_display *display, QString where)
                          &WaylandClient::prepareToSleep);
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, this, [this] {
-        emit startFailed(QStringLiteral("the Wayland compositor at %1 did not answer within %2 "
-                                        "seconds")
+        emit startFailed(QStringLiteral("%1 did not answer within %2 seconds")
                              .arg(m_where)
                              .arg(m_deadline.interval() / 1000));
     });
@@ -306,12 +305,10 @@ void WaylandClient::lose()
         m_failure = QStringLiteral("the connection to the Wayland compositor failed: %1")
                         .arg(QString::fromLocal8Bit(std::strerror(error)));
     }
-    if (m_syncsLeft > 0)
-        emit startFailed(m_failure.isEmpty()
-                             ? QStringLiteral("the Wayland compositor at %1 closed the connection "
-                                              "at the start")
-                                   .arg(m_where)
-                             : m_failure);
+    // Closed before it answered: it did not let the program start. An error is said as at any
+    // other time.
+    if (m_syncsLeft > 0 && m_failure.isEmpty())
+        emit startFailed(QStringLiteral("%1 closed the connection at the start").arg(m_where));
     else
         emit gone();
 }

@@ -64,8 +64,6 @@ public:
     // Asks for the globals and the outputs' descriptions: ready() once the compositor has
     // given them, startFailed() if it has not within `deadlineMs` (or the connection broke).
     void start(int deadlineMs);
-    // The compositor's socket as the user knows it, for messages.
-    QString where() const { return m_where; }
 
     wl_display *display() const { return m_display; }
     wl_compositor *compositor() const { return m_compositor; }
@@ -95,7 +93,7 @@ public:
 signals:
     // The compositor has announced its globals and described its outputs.
     void ready();
-    // It stayed silent past the deadline, or the connection broke before it answered; one line.
+    // It stayed silent past the deadline, or closed the connection before it answered; one line.
     void startFailed(const QString &why);
     // An output has described itself for the first time.
     void outputAdded(prismora::WaylandOutput *output);
@@ -103,7 +101,8 @@ signals:
     void outputChanged(prismora::WaylandOutput *output);
     // An output goes away; it is deleted once the signal returns.
     void outputRemoved(prismora::WaylandOutput *output);
-    // The compositor went away, or the connection broke: failure() says which.
+    // The compositor went away, or the connection broke (at the start too): failure() says
+    // which.
     void gone();
 
 private:
@@ -121,6 +120,7 @@ private:
     void outputDone(WaylandOutput *output);
 
     wl_display *m_display = nullptr;
+    // The compositor as the user knows it, for messages: "the Wayland compositor at 'wayland-1'".
     QString m_where;
     wl_registry *m_registry = nullptr;
     wl_compositor *m_compositor = nullptr;
