@@ -39,6 +39,13 @@ void FrameBeat::schedule()
     m_timer.start(int(std::ceil(std::max(0.0, m_nextFrameMs - now))));
 }
 
+void FrameBeat::showNow()
+{
+    m_viewPaced = true;
+    m_timer.stop();
+    showFrame();
+}
+
 void FrameBeat::showFrame()
 {
     m_nextFrameMs += m_periodMs();
@@ -47,7 +54,8 @@ void FrameBeat::showFrame()
         const auto held = m_engine.hold();
         const QRegion changed = m_engine.heldPicture().takeDirtyRegion();
         // Batches handed over but not drawn yet show at the next frame.
-        if (m_engine.drawingBusy())
+        m_leftWork = m_engine.drawingBusy();
+        if (m_leftWork && !m_viewPaced)
             schedule();
         m_show(changed.isEmpty() ? changed : joinedAcrossGaps(changed));
     }

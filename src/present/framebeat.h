@@ -36,6 +36,12 @@ public:
 
     // Asks for the picture's changed area to be shown at the next frame.
     void schedule();
+    // For a view whose display says when it takes the next frame (a compositor's frame
+    // callbacks): shows the changed area now, without waiting for the beat. A batch still being
+    // drawn then is left for the view's next frame (leftWork()), not for the beat.
+    void showNow();
+    // The last frame shown left a batch still being drawn, whose changes are not in it.
+    bool leftWork() const { return m_leftWork; }
     // Ends the beat until the next schedule().
     void stop() { m_timer.stop(); }
     bool isScheduled() const { return m_timer.isActive(); }
@@ -55,6 +61,9 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_nextFrameMs = 0;
+    bool m_leftWork = false;
+    // Frames go out when the view asks (showNow()), never on the beat's own timer.
+    bool m_viewPaced = false;
 };
 
 } // namespace prismora

@@ -178,7 +178,7 @@ void LayerView::applySize()
                 m_client.shm(), pixels,
                 [this] {
                     if (m_wanted && !m_frame && !m_stopped)
-                        m_beat.schedule();
+                        m_beat.showNow();
                 },
                 &error);
             if (!buffer)
@@ -220,7 +220,7 @@ void LayerView::scheduleFrame()
 {
     m_wanted = true;
     if (m_configured && !m_stopped && !m_frame)
-        m_beat.schedule();
+        m_beat.showNow();
 }
 
 // Called as a frame falls due, before the picture is held: the buffer the frame goes into, if
@@ -266,9 +266,16 @@ void LayerView::copyChanged(const QRegion &changed)
 void LayerView::commitFrame()
 {
     ShmBuffer *target = std::exchange(m_target, nullptr);
-    if (!target || (m_copied.isEmpty() && !m_mustCommit))
+    // A batch still being drawn shows at the next frame callback; where no frame is awaited,
+    // the beat looks again once it may be drawn.
+    const bool more = m_beat.leftWork();
+    if (!target || (m_copied.isEmpty() && !m_mustCommit)) {
+        m_wanted = m_wanted || more;
+        if (more && !m_frame)
+            m_beat.schedule();
         return;
-    m_wanted = false;
+    }
+    m_wanted = more;
     m_mustCommit = false;
     wl_surface_attach(m_surface, target->buffer(), 0, 0);
     for (const QRect &rect : std::exchange(m_copied, QRegion()))
@@ -291,8 +298,9 @@ void LayerView::frameDone()
         return;
     m_unseenTimer.stop();
     m_unseen.setSeen(true);
+    // The compositor's frame callback is the clock: the next frame goes out now.
     if (m_wanted)
-        m_beat.schedule();
+        m_beat.showNow();
 }
 
 } // namespace prismora

@@ -64,6 +64,7 @@ private slots:
     void showsManyBatchesInOneFrame();
     void showsBatchesStillBeingDrawn();
     void keepsToTheDisplaysPeriod();
+    void showsAtOnceWhenTheViewPaces();
 };
 
 // However many batches and requests come between two frames, the picture's change is shown
@@ -122,6 +123,34 @@ void TestFrameBeat::keepsToTheDisplaysPeriod()
     QVERIFY(frames >= 1);
     QVERIFY2(frames <= int(elapsedMs / PeriodMs) + 2,
              qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames).arg(elapsedMs)));
+}
+
+// A view paced by its display shows the change at once, and a batch still being drawn is left
+// for the view's next frame, not for a timer of the beat's own.
+void TestFrameBeat::showsAtOnceWhenTheViewPaces()
+{
+    const auto engine = makeEngine(AnimatedPicture::Drawing::OwnThread, true);
+    Frames frames;
+    FrameBeat beat(*engine, frames.show());
+    engine->animation().DrawFigures();
+    engine->animation().StopTimers();
+    engine->animation().picture(); // drawn
+    beat.showNow();
+    QCOMPARE(frames.shown.size(), 1);
+    QVERIFY(!beat.leftWork());
+
+    for (int i = 0; i < 10; ++i)
+        engine->animation().DrawFigures();
+    engine->animation().StopTimers();
+    beat.showNow();
+    QVERIFY(beat.leftWork());
+    QVERIFY(!beat.isScheduled());
+    // What it left is shown by the view's next frame, all of it.
+    engine->animation().picture();
+    beat.showNow();
+    QVERIFY(!beat.leftWork());
+    const auto held = engine->hold();
+    QVERIFY(engine->heldPicture().takeDirtyRegion().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFrameBeat)
