@@ -22,47 +22,17 @@ program=${1:?usage: $0 path/to/prismora}
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=../lib/sway.sh
 . "$(dirname "$0")/../lib/sway.sh"
+# shellcheck source=../lib/swayprogram.sh
+. "$(dirname "$0")/../lib/swayprogram.sh"
 # shellcheck disable=SC2034 # names the screenshot kept on failure
 SWAY_TEST=layers
-require_tools convert compare python3 wtype
+require_tools python3 wtype
 
 
 start_sway 2
 cp "$program" "$SWAY_USER_DIR/prismora"
 prismora=$SWAY_USER_DIR/prismora
-# colours FILE: how many colours the picture holds.
-colours() {
-  convert "$1" -alpha off -format '%k' info:
-}
 
-# start_program ARG...: the program in the session, as the user; its process id in program_pid.
-# A command started in the background by a shell without job control ignores SIGINT, and the
-# program keeps a signal ignored: it gets SIGINT's default back first.
-start_program() {
-  env --default-signal=INT "${SESSION[@]}" ${WAYLAND_DEBUG:+WAYLAND_DEBUG=1} "$prismora" "$@" \
-    >"$WORK_DIR/prismora.log" 2>&1 &
-  program_pid=$!
-  STARTED_PIDS+=("$program_pid")
-}
-# shot OUTPUT [FILE]: the output as it is now, in FILE (shot.png unless told).
-shot() {
-  local file=${2:-$WORK_DIR/shot.png}
-  "${SESSION[@]}" grim -o "$1" - >"$file.new" 2>/dev/null && mv "$file.new" "$file"
-}
-# corner FILE: the colour of the top left pixel.
-corner() {
-  convert "$1" -alpha off -format '%[hex:p{0,0}]' info:
-}
-# drawn_pixels FILE: how many pixels are not the black background.
-drawn_pixels() {
-  convert "$1" -alpha off -colorspace gray -threshold 10% -format '%[fx:round(mean*w*h)]' info:
-}
-# wallpaper_on OUTPUT: the output shows a picture on black (its corner is black, not sway's
-# grey) and something is drawn on it.
-wallpaper_on() {
-  shot "$1" "$WORK_DIR/$1.png" && [ "$(corner "$WORK_DIR/$1.png")" = 000000 ] &&
-    [ "$(drawn_pixels "$WORK_DIR/$1.png")" -gt 0 ]
-}
 # expect_centred OUTPUT: what is drawn on the output is centred on it. A figure is its own mirror
 # image about its centre, so the middle of its bounding box is that centre; a few pixels either
 # way are the cut edges'.
@@ -87,17 +57,6 @@ expect_end() {
   wait_exit "$program_pid" 2
   [ "$EXIT_STATUS" = 0 ] || fail "two seconds after SIG$1 the program's status is '$EXIT_STATUS'"
   echo "ok: SIG$1 ends the program with status 0"
-}
-# cpu_ticks: the CPU time the program has used, in clock ticks.
-cpu_ticks() {
-  awk '{print $14 + $15}' "/proc/$program_pid/stat"
-}
-# ticks_over SECONDS: the CPU ticks the program uses over that many seconds.
-ticks_over() {
-  local before
-  before=$(cpu_ticks)
-  sleep "$1"
-  echo $(($(cpu_ticks) - before))
 }
 
 # --- The monitors as --list-screens prints them under Wayland: name, geometry, scale.
@@ -249,9 +208,7 @@ wallpaper_pid=$program_pid
 window_pid=$!
 STARTED_PIDS+=("$window_pid")
 covering() {
-  "${SESSION[@]}" swaymsg -r -t get_tree | jq -e --argjson pid "$window_pid" \
-    '[.. | objects | select(.pid? == $pid and .fullscreen_mode == 1 and .rect.x == 1280)]
-     | length == 1'
+  full_screen_at "$window_pid" 1280
 }
 wait_while_running "$window_pid" 150 covering || fail "the window does not cover HEADLESS-2"
 sleep 2
@@ -299,16 +256,11 @@ expect_refusal "no compositor" "no Wayland compositor answers at 'wayland-none'"
 window_pid=$!
 STARTED_PIDS+=("$window_pid")
 window_shown() {
-  "${SESSION[@]}" swaymsg -r -t get_tree | jq -e --argjson pid "$window_pid" \
-    '[.. | objects | select(.pid? == $pid and .visible == true)] | length == 1'
+  window_visible "$window_pid"
 }
 wait_while_running "$window_pid" 150 window_shown || fail "the window does not show"
 idle_colour=336699
 start_program --idle 2 --background "#$idle_colour"
-# covered_on OUTPUT: the idle screensaver covers the output.
-covered_on() {
-  shot "$1" && [ "$(corner "$WORK_DIR/shot.png")" = "$idle_colour" ]
-}
 covered_on HEADLESS-1 && report_failure "the idle screensaver shows before the seat was idle"
 wait_while_running "$program_pid" 60 covered_on HEADLESS-1 ||
   fail "the idle screensaver does not cover HEADLESS-1 after 6 s"
