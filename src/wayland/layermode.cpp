@@ -99,10 +99,8 @@ private:
             say(QStringLiteral("%1 is left without a picture: %2")
                     .arg(name.isEmpty() ? QStringLiteral("an output") : name, why));
             drop(key, added);
-            if (m_views.empty()) {
-                say(QStringLiteral("no output is left to draw on"));
+            if (m_views.empty())
                 QCoreApplication::exit(1);
-            }
         });
         m_views[key] = std::move(view);
     }
@@ -160,7 +158,9 @@ std::optional<OutputChoice> chosenOutput(const WaylandClient &client, const Laye
 void printOutputs(const WaylandClient &client)
 {
     for (const WaylandOutput *output : client.outputs()) {
-        const QSize size = output->modeSize / std::max(1, output->scale);
+        const QSize size = output->logicalSize.isValid()
+                               ? output->logicalSize
+                               : output->modeSize / std::max(1, output->scale);
         std::printf("%s %dx%d%+d%+d %d\n", qPrintable(output->name), size.width(), size.height(),
                     output->position.x(), output->position.y(), output->scale);
     }
@@ -230,7 +230,7 @@ private:
         LayerScreens *screens = m_screens.get();
         connect(m_watch.get(), &IdleWatch::idled, screens, [screens] { screens->show(); });
         connect(m_watch.get(), &IdleWatch::resumed, screens, [screens] { screens->hide(); });
-        m_input = std::make_unique<SeatInput>(m_client.seat());
+        m_input = std::make_unique<SeatInput>(m_client);
         connect(m_input.get(), &SeatInput::touched, screens, [screens] {
             if (screens->shown())
                 screens->hide();

@@ -4,6 +4,8 @@
 
 #include "seatinput.h"
 
+#include "waylandclient.h"
+
 #include <wayland-client.h>
 
 #include <unistd.h>
@@ -42,15 +44,10 @@ const wl_keyboard_listener keyboardListener{
 
 } // namespace
 
-SeatInput::SeatInput(wl_seat *seat) : m_seat(seat)
+SeatInput::SeatInput(WaylandClient &client) : m_seat(client.seat())
 {
-    static const wl_seat_listener listener{
-        [](void *data, wl_seat *, std::uint32_t capabilities) {
-            input(data)->capabilities(capabilities);
-        },
-        [](void *, wl_seat *, const char *) {},
-    };
-    wl_seat_add_listener(m_seat, &listener, this);
+    connect(&client, &WaylandClient::seatCapabilitiesChanged, this, &SeatInput::capabilities);
+    capabilities(client.seatCapabilities());
 }
 
 SeatInput::~SeatInput()

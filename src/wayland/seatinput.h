@@ -16,6 +16,8 @@ struct wl_touch;
 
 namespace prismora {
 
+class WaylandClient;
+
 // What a person does to the program's own surfaces: a key pressed while one of them has the
 // keyboard, the pointer moved or a button pressed over one, a touch on one. The compositor
 // tells only the client whose surface has the focus, so this hears nothing meant for windows.
@@ -23,7 +25,8 @@ class SeatInput : public QObject
 {
     Q_OBJECT
 public:
-    explicit SeatInput(wl_seat *seat);
+    // Watches the client's seat, which must exist.
+    explicit SeatInput(WaylandClient &client);
     ~SeatInput() override;
 
 signals:

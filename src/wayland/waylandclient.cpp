@@ -9,6 +9,7 @@
 #include "kde-idle-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
@@ -34,6 +35,7 @@ constexpr std::uint32_t OutputVersion = 4;
 constexpr std::uint32_t LayerShellVersion = 4;
 // Pointer frames and the keyboard's repeat info are the newest events heard of.
 constexpr std::uint32_t SeatVersion = 5;
+constexpr std::uint32_t XdgOutputVersion = 3;
 
 template <typename Interface>
 Interface *bind(wl_registry *registry, std::uint32_t name, const wl_interface &interface,
@@ -49,12 +51,14 @@ WaylandOutput *described(void *data)
 }
 
 // Lets go of an output: released where the compositor knows the request, else destroyed.
-void releaseOutput(wl_output *output)
+void releaseOutput(WaylandOutput &output)
 {
-    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(output);
+    if (output.placement)
+        zxdg_output_v1_destroy(std::exchange(output.placement, nullptr));
+    if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output.output);
     else
-        wl_output_destroy(output);
+        wl_output_destroy(output.output);
 }
 
 void releaseSeat(wl_seat *seat)
@@ -121,8 +125,8 @@ std::unique_ptr<WaylandClient> WaylandClient::connect(QString *error)
             return nullptr;
         const QByteArray encoded = QFile::encodeName(*path);
         if (encoded.size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
-            *error = QStringLiteral("the Wayland socket's path '%1' is longer than a socket's "
-                                    "path may be (%2 bytes)")
+            *error = QStringLiteral("the Wayland socket's path '%1' is too long: a socket's "
+                                    "path has at most %2 bytes")
                          .arg(*path)
                          .arg(sizeof(sockaddr_un::sun_path) - 1);
             return nullptr;
@@ -168,7 +172,9 @@ WaylandClient::~WaylandClient()
     if (std::exchange(m_reading, false))
         wl_display_cancel_read(m_display);
     for (const auto &output : m_outputs)
-        releaseOutput(output->output);
+        releaseOutput(*output);
+    if (m_xdgOutputs)
+        zxdg_output_manager_v1_destroy(m_xdgOutputs);
     if (m_idleNotifier)
         ext_idle_notifier_v1_destroy(m_idleNotifier);
     if (m_kdeIdle)
@@ -329,7 +335,7 @@ void WaylandClient::global(void *data, wl_registry *registry, std::uint32_t name
         client->m_layerShell = bind<zwlr_layer_shell_v1>(
             registry, name, zwlr_layer_shell_v1_interface, version, LayerShellVersion);
     else if (is(wl_seat_interface) && !client->m_seat)
-        client->m_seat = bind<wl_seat>(registry, name, wl_seat_interface, version, SeatVersion);
+        client->addSeat(name, version);
     else if (is(ext_idle_notifier_v1_interface) && !client->m_idleNotifier)
         client->m_idleNotifier =
             bind<ext_idle_notifier_v1>(registry, name, ext_idle_notifier_v1_interface, version, 1);
@@ -342,7 +348,12 @@ void WaylandClient::global(void *data, wl_registry *registry, std::uint32_t name
     else if (is(wp_viewporter_interface) && !client->m_viewporter)
         client->m_viewporter =
             bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
-    else if (is(wl_output_interface))
+    else if (is(zxdg_output_manager_v1_interface) && !client->m_xdgOutputs) {
+        client->m_xdgOutputs = bind<zxdg_output_manager_v1>(
+            registry, name, zxdg_output_manager_v1_interface, version, XdgOutputVersion);
+        for (const auto &output : client->m_outputs)
+            client->describeInFull(*output);
+    } else if (is(wl_output_interface))
         client->addOutput(name, version);
 }
 
@@ -359,7 +370,7 @@ void WaylandClient::globalRemove(void *data, wl_registry *, std::uint32_t name)
     outputs.erase(found);
     if (output->described)
         emit client->outputRemoved(output.get());
-    releaseOutput(output->output);
+    releaseOutput(*output);
 }
 
 void WaylandClient::addOutput(std::uint32_t name, std::uint32_t version)
@@ -368,8 +379,11 @@ void WaylandClient::addOutput(std::uint32_t name, std::uint32_t version)
         // geometry: its place in the compositor's space; the physical rest says nothing the
         // picture needs.
         [](void *data, wl_output *, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-           std::int32_t, const char *, const char *,
-           std::int32_t) { described(data)->position = QPoint(x, y); },
+           std::int32_t, const char *, const char *, std::int32_t) {
+            // Where xdg-output places it, that place holds.
+            if (!described(data)->placement)
+                described(data)->position = QPoint(x, y);
+        },
         [](void *data, wl_output *, std::uint32_t flags, std::int32_t width, std::int32_t height,
            std::int32_t) {
             if (flags & WL_OUTPUT_MODE_CURRENT)
@@ -390,7 +404,43 @@ void WaylandClient::addOutput(std::uint32_t name, std::uint32_t version)
     output->globalName = name;
     output->output = bind<wl_output>(m_registry, name, wl_output_interface, version, OutputVersion);
     wl_output_add_listener(output->output, &listener, output.get());
+    if (m_xdgOutputs)
+        describeInFull(*output);
     m_outputs.push_back(std::move(output));
+}
+
+// Where the compositor says where an output lies in its space, and how large it is there.
+void WaylandClient::describeInFull(WaylandOutput &output)
+{
+    static const zxdg_output_v1_listener listener{
+        [](void *data, zxdg_output_v1 *, std::int32_t x, std::int32_t y) {
+            described(data)->position = QPoint(x, y);
+        },
+        [](void *data, zxdg_output_v1 *, std::int32_t width, std::int32_t height) {
+            described(data)->logicalSize = QSize(width, height);
+        },
+        [](void *, zxdg_output_v1 *) {},
+        [](void *, zxdg_output_v1 *, const char *) {},
+        [](void *, zxdg_output_v1 *, const char *) {},
+    };
+    output.placement = zxdg_output_manager_v1_get_xdg_output(m_xdgOutputs, output.output);
+    zxdg_output_v1_add_listener(output.placement, &listener, &output);
+}
+
+// The seat says what it has once bound, and again when that changes: heard from the start, so
+// that whoever watches the input later knows it.
+void WaylandClient::addSeat(std::uint32_t name, std::uint32_t version)
+{
+    static const wl_seat_listener listener{
+        [](void *data, wl_seat *, std::uint32_t capabilities) {
+            auto *client = static_cast<WaylandClient *>(data);
+            client->m_seatCapabilities = capabilities;
+            emit client->seatCapabilitiesChanged(capabilities);
+        },
+        [](void *, wl_seat *, const char *) {},
+    };
+    m_seat = bind<wl_seat>(m_registry, name, wl_seat_interface, version, SeatVersion);
+    wl_seat_add_listener(m_seat, &listener, this);
 }
 
 void WaylandClient::outputDone(WaylandOutput *output)

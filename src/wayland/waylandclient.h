@@ -25,6 +25,8 @@ struct ext_idle_notifier_v1;
 struct org_kde_kwin_idle;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 class QSocketNotifier;
 
 namespace prismora {
@@ -41,9 +43,13 @@ struct WaylandOutput
     QString name;
     // How many buffer pixels make one surface pixel on it.
     int scale = 1;
-    // Its current mode, in pixels, and its place in the compositor's space.
+    // Its current mode, in pixels.
     QSize modeSize;
+    // Its place and size in the compositor's space, where the compositor says (xdg-output);
+    // else its place as wl_output gives it, and an invalid size.
     QPoint position;
+    QSize logicalSize;
+    zxdg_output_v1 *placement = nullptr;
     // It has described itself once in full.
     bool described = false;
 };
@@ -70,6 +76,8 @@ public:
     wl_shm *shm() const { return m_shm; }
     zwlr_layer_shell_v1 *layerShell() const { return m_layerShell; }
     wl_seat *seat() const { return m_seat; }
+    // What the seat has, as wl_seat_capability flags: a keyboard, a pointer, a touch screen.
+    std::uint32_t seatCapabilities() const { return m_seatCapabilities; }
     ext_idle_notifier_v1 *idleNotifier() const { return m_idleNotifier; }
     org_kde_kwin_idle *kdeIdle() const { return m_kdeIdle; }
     // Both or neither: a surface told its output's fractional scale, and the viewport that
@@ -95,6 +103,8 @@ signals:
     void ready();
     // It stayed silent past the deadline, or closed the connection before it answered; one line.
     void startFailed(const QString &why);
+    // The seat gained or lost a keyboard, a pointer or a touch screen.
+    void seatCapabilitiesChanged(std::uint32_t capabilities);
     // An output has described itself for the first time.
     void outputAdded(prismora::WaylandOutput *output);
     // A described output has a new mode or scale.
@@ -117,6 +127,8 @@ private:
                        std::uint32_t version);
     static void globalRemove(void *data, wl_registry *registry, std::uint32_t name);
     void addOutput(std::uint32_t name, std::uint32_t version);
+    void addSeat(std::uint32_t name, std::uint32_t version);
+    void describeInFull(WaylandOutput &output);
     void outputDone(WaylandOutput *output);
 
     wl_display *m_display = nullptr;
@@ -127,10 +139,12 @@ private:
     wl_shm *m_shm = nullptr;
     zwlr_layer_shell_v1 *m_layerShell = nullptr;
     wl_seat *m_seat = nullptr;
+    std::uint32_t m_seatCapabilities = 0;
     ext_idle_notifier_v1 *m_idleNotifier = nullptr;
     org_kde_kwin_idle *m_kdeIdle = nullptr;
     wp_fractional_scale_manager_v1 *m_fractionalScale = nullptr;
     wp_viewporter *m_viewporter = nullptr;
+    zxdg_output_manager_v1 *m_xdgOutputs = nullptr;
     std::vector<std::unique_ptr<WaylandOutput>> m_outputs;
     QSocketNotifier *m_readable = nullptr;
     QSocketNotifier *m_writable = nullptr;

@@ -261,10 +261,13 @@ for name in list-wallpaper list-idle; do
   fi
 done
 settle wallpaper-full-screen
-if [ "$EXIT_STATUS" = 2 ] && one_line wallpaper-full-screen '--full-screen'; then
+# A usage error: its line, and the line that points to --help.
+if [ "$EXIT_STATUS" = 2 ] && [ ! -s "$WORK_DIR/wallpaper-full-screen.out" ] &&
+  [ "$(head -n 1 "$WORK_DIR/wallpaper-full-screen.err" | grep -c '^prismora: .*--full-screen')" = 1 ] &&
+  [ "$(sed 1d "$WORK_DIR/wallpaper-full-screen.err")" = "Try 'prismora --help' for more information." ]; then
   echo "ok: --wallpaper --full-screen is refused: $(said wallpaper-full-screen)"
 else
-  report_failure "--wallpaper --full-screen: status $(ended_how "$EXIT_STATUS") with 5 s given, not 2 after one line; it said: $(said wallpaper-full-screen)"
+  report_failure "--wallpaper --full-screen: status $(ended_how "$EXIT_STATUS") with 5 s given, not 2 after a usage error; it said: $(said wallpaper-full-screen)"
 fi
 expect_refusal "--wallpaper, SWAYLOCK_PLUGIN_OUTPUT_NAME=DP-9" \
   '^prismora: .*SWAYLOCK_PLUGIN_OUTPUT_NAME' \
