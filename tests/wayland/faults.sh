@@ -386,7 +386,7 @@ for input in "a key" "the pointer moving" "a button"; do
   "${SESSION[@]}" swaymsg -q seat - cursor set 1920 360
   start_program --idle 2 --background "#$idle_colour"
   if ! wait_while_running "$program_pid" 60 covered_on HEADLESS-1; then
-    report_failure "$input: the idle screensaver does not show after 6 s"
+    report_failure "$input: the idle screensaver does not show after 6 s; it said: $(tr '\n' '|' <"$WORK_DIR/prismora.log")"
   else
     "${SESSION[@]}" swaymsg -q "[pid=${run_pid[inhibitor]}] inhibit_idle open"
     wait_for 20 inhibiting || fail "sway does not take the window's idle inhibitor"
