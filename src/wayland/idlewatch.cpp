@@ -10,6 +10,16 @@
 
 namespace prismora {
 
+void endIdleNotification(ext_idle_notification_v1 *notification)
+{
+    ext_idle_notification_v1_destroy(notification);
+}
+
+void endKdeIdleTimeout(org_kde_kwin_idle_timeout *timeout)
+{
+    org_kde_kwin_idle_timeout_release(timeout);
+}
+
 std::unique_ptr<IdleWatch> IdleWatch::create(WaylandClient &client, int seconds, QString *error)
 {
     if (!client.idleNotifier() && !client.kdeIdle()) {
@@ -32,9 +42,9 @@ std::unique_ptr<IdleWatch> IdleWatch::create(WaylandClient &client, int seconds,
                 emit static_cast<IdleWatch *>(data)->resumed();
             },
         };
-        watch->m_notification =
-            ext_idle_notifier_v1_get_idle_notification(client.idleNotifier(), ms, client.seat());
-        ext_idle_notification_v1_add_listener(watch->m_notification, &listener, watch.get());
+        watch->m_notification.reset(
+            ext_idle_notifier_v1_get_idle_notification(client.idleNotifier(), ms, client.seat()));
+        ext_idle_notification_v1_add_listener(watch->m_notification.get(), &listener, watch.get());
     } else {
         static const org_kde_kwin_idle_timeout_listener listener{
             [](void *data, org_kde_kwin_idle_timeout *) {
@@ -44,20 +54,12 @@ std::unique_ptr<IdleWatch> IdleWatch::create(WaylandClient &client, int seconds,
                 emit static_cast<IdleWatch *>(data)->resumed();
             },
         };
-        watch->m_kdeTimeout =
-            org_kde_kwin_idle_get_idle_timeout(client.kdeIdle(), client.seat(), ms);
-        org_kde_kwin_idle_timeout_add_listener(watch->m_kdeTimeout, &listener, watch.get());
+        watch->m_kdeTimeout.reset(
+            org_kde_kwin_idle_get_idle_timeout(client.kdeIdle(), client.seat(), ms));
+        org_kde_kwin_idle_timeout_add_listener(watch->m_kdeTimeout.get(), &listener, watch.get());
     }
     client.flush();
     return watch;
-}
-
-IdleWatch::~IdleWatch()
-{
-    if (m_notification)
-        ext_idle_notification_v1_destroy(m_notification);
-    if (m_kdeTimeout)
-        org_kde_kwin_idle_timeout_release(m_kdeTimeout);
 }
 
 } // namespace prismora

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "waylandhandle.h"
+
 #include <QObject>
 
 #include <memory>
@@ -15,6 +17,10 @@ namespace prismora {
 
 class WaylandClient;
 
+// The ends of the notifications' protocol objects (idlewatch.cpp).
+void endIdleNotification(ext_idle_notification_v1 *notification);
+void endKdeIdleTimeout(org_kde_kwin_idle_timeout *timeout);
+
 // Hears from the compositor when its seat has been idle a given time, and when it is active
 // again: through ext-idle-notify-v1 where offered (which respects idle inhibitors, such as a
 // video that plays), else KDE's older idle protocol.
@@ -25,7 +31,7 @@ public:
     // On failure (the compositor offers neither protocol, or no seat) returns null and puts one
     // line in `error`.
     static std::unique_ptr<IdleWatch> create(WaylandClient &client, int seconds, QString *error);
-    ~IdleWatch() override;
+    ~IdleWatch() override = default;
 
 signals:
     // The seat has been idle the time asked for.
@@ -36,8 +42,8 @@ signals:
 private:
     IdleWatch() = default;
 
-    ext_idle_notification_v1 *m_notification = nullptr;
-    org_kde_kwin_idle_timeout *m_kdeTimeout = nullptr;
+    WaylandHandle<ext_idle_notification_v1, endIdleNotification> m_notification;
+    WaylandHandle<org_kde_kwin_idle_timeout, endKdeIdleTimeout> m_kdeTimeout;
 };
 
 } // namespace prismora

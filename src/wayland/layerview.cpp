@@ -27,6 +27,31 @@ constexpr std::uint32_t AllEdges =
 
 } // namespace
 
+void endSurface(wl_surface *surface)
+{
+    wl_surface_destroy(surface);
+}
+
+void endLayerSurface(zwlr_layer_surface_v1 *layer)
+{
+    zwlr_layer_surface_v1_destroy(layer);
+}
+
+void endFractionalScale(wp_fractional_scale_v1 *scale)
+{
+    wp_fractional_scale_v1_destroy(scale);
+}
+
+void endViewport(wp_viewport *viewport)
+{
+    wp_viewport_destroy(viewport);
+}
+
+void endCallback(wl_callback *callback)
+{
+    wl_callback_destroy(callback);
+}
+
 LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer layer,
                      const StartOptions &options, std::unique_ptr<RandomSource> random)
     : m_client(client), m_outputScale(std::max(1, output.scale)), m_outputMode(output.modeSize),
@@ -43,12 +68,12 @@ LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer l
     connect(&m_beat, &FrameBeat::frameShown, this, &LayerView::commitFrame);
     applyStartOptions(m_engine.animation(), options);
 
-    m_surface = wl_compositor_create_surface(client.compositor());
+    m_surface.reset(wl_compositor_create_surface(client.compositor()));
     const bool overlay = layer == Layer::Overlay;
-    m_layer = zwlr_layer_shell_v1_get_layer_surface(client.layerShell(), m_surface, output.output,
-                                                    overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY
-                                                            : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
-                                                    "prismora");
+    m_layer.reset(zwlr_layer_shell_v1_get_layer_surface(
+        client.layerShell(), m_surface.get(), output.output.get(),
+        overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+        "prismora"));
     static const zwlr_layer_surface_v1_listener listener{
         [](void *data, zwlr_layer_surface_v1 *, std::uint32_t serial, std::uint32_t width,
            std::uint32_t height) {
@@ -60,7 +85,7 @@ LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer l
             emit self->closed();
         },
     };
-    zwlr_layer_surface_v1_add_listener(m_layer, &listener, this);
+    zwlr_layer_surface_v1_add_listener(m_layer.get(), &listener, this);
     if (client.fractionalScale()) {
         static const wp_fractional_scale_v1_listener scaleListener{
             [](void *data, wp_fractional_scale_v1 *, std::uint32_t scale120) {
@@ -70,43 +95,40 @@ LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer l
                     self->applySize();
             },
         };
-        m_fractional = wp_fractional_scale_manager_v1_get_fractional_scale(client.fractionalScale(),
-                                                                           m_surface);
-        wp_fractional_scale_v1_add_listener(m_fractional, &scaleListener, this);
-        m_viewport = wp_viewporter_get_viewport(client.viewporter(), m_surface);
+        m_fractional.reset(wp_fractional_scale_manager_v1_get_fractional_scale(
+            client.fractionalScale(), m_surface.get()));
+        wp_fractional_scale_v1_add_listener(m_fractional.get(), &scaleListener, this);
+        m_viewport.reset(wp_viewporter_get_viewport(client.viewporter(), m_surface.get()));
     }
     // The whole output, under panels too: the compositor picks the size.
-    zwlr_layer_surface_v1_set_anchor(m_layer, AllEdges);
-    zwlr_layer_surface_v1_set_exclusive_zone(m_layer, -1);
-    zwlr_layer_surface_v1_set_size(m_layer, 0, 0);
+    zwlr_layer_surface_v1_set_anchor(m_layer.get(), AllEdges);
+    zwlr_layer_surface_v1_set_exclusive_zone(m_layer.get(), -1);
+    zwlr_layer_surface_v1_set_size(m_layer.get(), 0, 0);
     zwlr_layer_surface_v1_set_keyboard_interactivity(
-        m_layer, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        m_layer.get(), overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                               : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     // A wallpaper takes no input at all: the pointer and its clicks belong to the desktop
     // beneath (its cursor, its menu). The overlay takes everything, its whole surface.
     if (!overlay) {
         wl_region *none = wl_compositor_create_region(client.compositor());
-        wl_surface_set_input_region(m_surface, none);
+        wl_surface_set_input_region(m_surface.get(), none);
         wl_region_destroy(none);
     }
     // The first commit has no buffer: the compositor answers with the size to take.
-    wl_surface_commit(m_surface);
+    wl_surface_commit(m_surface.get());
     m_client.flush();
 }
 
 LayerView::~LayerView()
 {
     m_beat.stop();
-    if (m_frame)
-        wl_callback_destroy(m_frame);
-    if (m_viewport)
-        wp_viewport_destroy(m_viewport);
-    if (m_fractional)
-        wp_fractional_scale_v1_destroy(m_fractional);
-    zwlr_layer_surface_v1_destroy(m_layer);
-    wl_surface_destroy(m_surface);
-    for (auto &buffer : m_buffers)
-        buffer.reset();
+    // The surface's objects end before the requests go out.
+    m_frame.reset();
+    m_buffers = {};
+    m_viewport.reset();
+    m_fractional.reset();
+    m_layer.reset();
+    m_surface.reset();
     m_client.flush();
 }
 
@@ -140,7 +162,7 @@ void LayerView::fail(const QString &why)
 
 void LayerView::configure(std::uint32_t serial, QSize size)
 {
-    zwlr_layer_surface_v1_ack_configure(m_layer, serial);
+    zwlr_layer_surface_v1_ack_configure(m_layer.get(), serial);
     if (m_stopped)
         return;
     // A compositor that leaves the size to us: the output's.
@@ -186,14 +208,15 @@ void LayerView::applySize()
         }
     }
     if (m_viewport) {
-        wl_surface_set_buffer_scale(m_surface, 1);
-        wp_viewport_set_destination(m_viewport, m_logicalSize.width(), m_logicalSize.height());
+        wl_surface_set_buffer_scale(m_surface.get(), 1);
+        wp_viewport_set_destination(m_viewport.get(), m_logicalSize.width(),
+                                    m_logicalSize.height());
     } else {
-        wl_surface_set_buffer_scale(m_surface, int(scale));
+        wl_surface_set_buffer_scale(m_surface.get(), int(scale));
     }
     wl_region *opaque = wl_compositor_create_region(m_client.compositor());
     wl_region_add(opaque, 0, 0, m_logicalSize.width(), m_logicalSize.height());
-    wl_surface_set_opaque_region(m_surface, opaque);
+    wl_surface_set_opaque_region(m_surface.get(), opaque);
     wl_region_destroy(opaque);
 
     if (newBuffers || scale != m_scale) {
@@ -277,15 +300,15 @@ void LayerView::commitFrame()
     }
     m_wanted = more;
     m_mustCommit = false;
-    wl_surface_attach(m_surface, target->buffer(), 0, 0);
+    wl_surface_attach(m_surface.get(), target->buffer(), 0, 0);
     for (const QRect &rect : std::exchange(m_copied, QRegion()))
-        wl_surface_damage_buffer(m_surface, rect.x(), rect.y(), rect.width(), rect.height());
+        wl_surface_damage_buffer(m_surface.get(), rect.x(), rect.y(), rect.width(), rect.height());
     static const wl_callback_listener listener{[](void *data, wl_callback *, std::uint32_t) {
         static_cast<LayerView *>(data)->frameDone();
     }};
-    m_frame = wl_surface_frame(m_surface);
-    wl_callback_add_listener(m_frame, &listener, this);
-    wl_surface_commit(m_surface);
+    m_frame.reset(wl_surface_frame(m_surface.get()));
+    wl_callback_add_listener(m_frame.get(), &listener, this);
+    wl_surface_commit(m_surface.get());
     target->markBusy();
     m_unseenTimer.start();
     m_client.flush();
@@ -293,7 +316,7 @@ void LayerView::commitFrame()
 
 void LayerView::frameDone()
 {
-    wl_callback_destroy(std::exchange(m_frame, nullptr));
+    m_frame.reset();
     if (m_stopped)
         return;
     m_unseenTimer.stop();

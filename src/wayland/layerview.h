@@ -8,6 +8,7 @@
 #include "bandpool.h"
 #include "framebeat.h"
 #include "unseenpause.h"
+#include "waylandhandle.h"
 
 #include <QObject>
 #include <QRegion>
@@ -23,6 +24,13 @@ struct wp_viewport;
 struct zwlr_layer_surface_v1;
 
 namespace prismora {
+
+// The ends of the surface's protocol objects (layerview.cpp).
+void endSurface(wl_surface *surface);
+void endLayerSurface(zwlr_layer_surface_v1 *layer);
+void endFractionalScale(wp_fractional_scale_v1 *scale);
+void endViewport(wp_viewport *viewport);
+void endCallback(wl_callback *callback);
 
 class ShmBuffer;
 class WaylandClient;
@@ -87,14 +95,16 @@ private:
     UnseenPause m_unseen;
     // Runs while a frame callback is awaited: when it fires, nothing is seen.
     QTimer m_unseenTimer;
-    wl_surface *m_surface = nullptr;
-    zwlr_layer_surface_v1 *m_layer = nullptr;
-    wp_fractional_scale_v1 *m_fractional = nullptr;
-    wp_viewport *m_viewport = nullptr;
+    // The surface's objects, ended in the reverse order: the frame callback and the buffers
+    // first, the surface last.
+    WaylandHandle<wl_surface, endSurface> m_surface;
+    WaylandHandle<zwlr_layer_surface_v1, endLayerSurface> m_layer;
+    WaylandHandle<wp_fractional_scale_v1, endFractionalScale> m_fractional;
+    WaylandHandle<wp_viewport, endViewport> m_viewport;
     // The fractional scale the compositor prefers, in 120ths; 0 until it says.
     std::uint32_t m_preferred120 = 0;
-    wl_callback *m_frame = nullptr;
     std::array<std::unique_ptr<ShmBuffer>, 2> m_buffers;
+    WaylandHandle<wl_callback, endCallback> m_frame;
     // The buffer of the frame being made, and what was copied into it.
     ShmBuffer *m_target = nullptr;
     QRegion m_copied;

@@ -44,15 +44,34 @@ const wl_keyboard_listener keyboardListener{
 
 } // namespace
 
+void endKeyboard(wl_keyboard *keyboard)
+{
+    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(keyboard);
+    else
+        wl_keyboard_destroy(keyboard);
+}
+
+void endPointer(wl_pointer *pointer)
+{
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(pointer);
+    else
+        wl_pointer_destroy(pointer);
+}
+
+void endTouch(wl_touch *touch)
+{
+    if (wl_touch_get_version(touch) >= WL_TOUCH_RELEASE_SINCE_VERSION)
+        wl_touch_release(touch);
+    else
+        wl_touch_destroy(touch);
+}
+
 SeatInput::SeatInput(WaylandClient &client) : m_seat(client.seat())
 {
     connect(&client, &WaylandClient::seatCapabilitiesChanged, this, &SeatInput::capabilities);
     capabilities(client.seatCapabilities());
-}
-
-SeatInput::~SeatInput()
-{
-    capabilities(0);
 }
 
 // The devices come and go with the seat's capabilities: a keyboard plugged in, a touch screen.
@@ -90,30 +109,23 @@ void SeatInput::capabilities(std::uint32_t capabilities)
         [](void *, wl_touch *, std::int32_t, wl_fixed_t, wl_fixed_t) {},
         [](void *, wl_touch *, std::int32_t, wl_fixed_t) {},
     };
-    const bool newer = wl_seat_get_version(m_seat) >= WL_KEYBOARD_RELEASE_SINCE_VERSION;
     const auto has = [capabilities](wl_seat_capability capability) {
         return (capabilities & capability) != 0;
     };
-    if (has(WL_SEAT_CAPABILITY_KEYBOARD) && !m_keyboard) {
-        m_keyboard = wl_seat_get_keyboard(m_seat);
-        wl_keyboard_add_listener(m_keyboard, &keyboardListener, this);
-    } else if (!has(WL_SEAT_CAPABILITY_KEYBOARD) && m_keyboard) {
-        newer ? wl_keyboard_release(m_keyboard) : wl_keyboard_destroy(m_keyboard);
-        m_keyboard = nullptr;
+    if (has(WL_SEAT_CAPABILITY_KEYBOARD) != bool(m_keyboard)) {
+        m_keyboard.reset(has(WL_SEAT_CAPABILITY_KEYBOARD) ? wl_seat_get_keyboard(m_seat) : nullptr);
+        if (m_keyboard)
+            wl_keyboard_add_listener(m_keyboard.get(), &keyboardListener, this);
     }
-    if (has(WL_SEAT_CAPABILITY_POINTER) && !m_pointer) {
-        m_pointer = wl_seat_get_pointer(m_seat);
-        wl_pointer_add_listener(m_pointer, &pointerListener, this);
-    } else if (!has(WL_SEAT_CAPABILITY_POINTER) && m_pointer) {
-        newer ? wl_pointer_release(m_pointer) : wl_pointer_destroy(m_pointer);
-        m_pointer = nullptr;
+    if (has(WL_SEAT_CAPABILITY_POINTER) != bool(m_pointer)) {
+        m_pointer.reset(has(WL_SEAT_CAPABILITY_POINTER) ? wl_seat_get_pointer(m_seat) : nullptr);
+        if (m_pointer)
+            wl_pointer_add_listener(m_pointer.get(), &pointerListener, this);
     }
-    if (has(WL_SEAT_CAPABILITY_TOUCH) && !m_touch) {
-        m_touch = wl_seat_get_touch(m_seat);
-        wl_touch_add_listener(m_touch, &touchListener, this);
-    } else if (!has(WL_SEAT_CAPABILITY_TOUCH) && m_touch) {
-        newer ? wl_touch_release(m_touch) : wl_touch_destroy(m_touch);
-        m_touch = nullptr;
+    if (has(WL_SEAT_CAPABILITY_TOUCH) != bool(m_touch)) {
+        m_touch.reset(has(WL_SEAT_CAPABILITY_TOUCH) ? wl_seat_get_touch(m_seat) : nullptr);
+        if (m_touch)
+            wl_touch_add_listener(m_touch.get(), &touchListener, this);
     }
 }
 

@@ -50,25 +50,6 @@ WaylandOutput *described(void *data)
     return static_cast<WaylandOutput *>(data);
 }
 
-// Lets go of an output: released where the compositor knows the request, else destroyed.
-void releaseOutput(WaylandOutput &output)
-{
-    if (output.placement)
-        zxdg_output_v1_destroy(std::exchange(output.placement, nullptr));
-    if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(output.output);
-    else
-        wl_output_destroy(output.output);
-}
-
-void releaseSeat(wl_seat *seat)
-{
-    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
-        wl_seat_release(seat);
-    else
-        wl_seat_destroy(seat);
-}
-
 // What libwayland would print itself (a missing runtime folder, a protocol error) is kept for
 // our own one line instead of going to stderr beside it.
 QString g_lastLibraryLine;
@@ -96,6 +77,80 @@ std::optional<QString> socketPath(const QString &name, QString *error)
 }
 
 } // namespace
+
+void endDisplay(wl_display *display)
+{
+    // Whatever the socket takes at once; nothing waits on the compositor at the end.
+    wl_display_flush(display);
+    wl_display_disconnect(display);
+}
+
+void endRegistry(wl_registry *registry)
+{
+    wl_registry_destroy(registry);
+}
+
+void endCompositor(wl_compositor *compositor)
+{
+    wl_compositor_destroy(compositor);
+}
+
+void endShm(wl_shm *shm)
+{
+    wl_shm_destroy(shm);
+}
+
+void endLayerShell(zwlr_layer_shell_v1 *shell)
+{
+    zwlr_layer_shell_v1_destroy(shell);
+}
+
+void endSeat(wl_seat *seat)
+{
+    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat);
+    else
+        wl_seat_destroy(seat);
+}
+
+void endIdleNotifier(ext_idle_notifier_v1 *notifier)
+{
+    ext_idle_notifier_v1_destroy(notifier);
+}
+
+void endKdeIdle(org_kde_kwin_idle *idle)
+{
+    org_kde_kwin_idle_destroy(idle);
+}
+
+void endFractionalScaleManager(wp_fractional_scale_manager_v1 *manager)
+{
+    wp_fractional_scale_manager_v1_destroy(manager);
+}
+
+void endViewporter(wp_viewporter *viewporter)
+{
+    wp_viewporter_destroy(viewporter);
+}
+
+void endXdgOutputManager(zxdg_output_manager_v1 *manager)
+{
+    zxdg_output_manager_v1_destroy(manager);
+}
+
+// An output is released where the compositor knows the request, else destroyed.
+void endOutput(wl_output *output)
+{
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
+}
+
+void endXdgOutput(zxdg_output_v1 *output)
+{
+    zxdg_output_v1_destroy(output);
+}
 
 std::unique_ptr<WaylandClient> WaylandClient::connect(QString *error)
 {
@@ -146,9 +201,9 @@ WaylandClient::WaylandClient(wl_display *display, QString where)
 {
     static const wl_registry_listener listener{&WaylandClient::global,
                                                &WaylandClient::globalRemove};
-    m_registry = wl_display_get_registry(m_display);
-    wl_registry_add_listener(m_registry, &listener, this);
-    const int fd = wl_display_get_fd(m_display);
+    m_registry.reset(wl_display_get_registry(display));
+    wl_registry_add_listener(m_registry.get(), &listener, this);
+    const int fd = wl_display_get_fd(display);
     m_readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     QObject::connect(m_readable, &QSocketNotifier::activated, this, &WaylandClient::readEvents);
     m_writable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
@@ -170,31 +225,10 @@ WaylandClient::WaylandClient(wl_display *display, QString where)
 WaylandClient::~WaylandClient()
 {
     if (std::exchange(m_reading, false))
-        wl_display_cancel_read(m_display);
-    for (const auto &output : m_outputs)
-        releaseOutput(*output);
-    if (m_xdgOutputs)
-        zxdg_output_manager_v1_destroy(m_xdgOutputs);
-    if (m_idleNotifier)
-        ext_idle_notifier_v1_destroy(m_idleNotifier);
-    if (m_kdeIdle)
-        org_kde_kwin_idle_destroy(m_kdeIdle);
-    if (m_fractionalScale)
-        wp_fractional_scale_manager_v1_destroy(m_fractionalScale);
-    if (m_viewporter)
-        wp_viewporter_destroy(m_viewporter);
-    if (m_seat)
-        releaseSeat(m_seat);
-    if (m_layerShell)
-        zwlr_layer_shell_v1_destroy(m_layerShell);
-    if (m_shm)
-        wl_shm_destroy(m_shm);
-    if (m_compositor)
-        wl_compositor_destroy(m_compositor);
-    wl_registry_destroy(m_registry);
-    // Whatever the socket takes at once; nothing waits on the compositor at the end.
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
+        wl_display_cancel_read(m_display.get());
+    // The members end the protocol objects, in the reverse order of their making.
+    delete std::exchange(m_readable, nullptr);
+    delete std::exchange(m_writable, nullptr);
 }
 
 void WaylandClient::start(int deadlineMs)
@@ -220,7 +254,7 @@ void WaylandClient::sync()
             emit client->ready();
         },
     };
-    wl_callback_add_listener(wl_display_sync(m_display), &listener, this);
+    wl_callback_add_listener(wl_display_sync(m_display.get()), &listener, this);
 }
 
 std::vector<WaylandOutput *> WaylandClient::outputs() const
@@ -244,7 +278,7 @@ void WaylandClient::flush()
 {
     if (m_gone)
         return;
-    if (wl_display_flush(m_display) >= 0) {
+    if (wl_display_flush(m_display.get()) >= 0) {
         m_writable->setEnabled(false);
         return;
     }
@@ -259,8 +293,8 @@ void WaylandClient::prepareToSleep()
 {
     if (m_gone)
         return;
-    while (!m_reading && wl_display_prepare_read(m_display) != 0)
-        if (wl_display_dispatch_pending(m_display) < 0)
+    while (!m_reading && wl_display_prepare_read(m_display.get()) != 0)
+        if (wl_display_dispatch_pending(m_display.get()) < 0)
             return lose();
     m_reading = true;
     flush();
@@ -271,17 +305,17 @@ void WaylandClient::readEvents()
     if (m_gone)
         return;
     // Woken before the loop slept once (at the very start): the read is prepared now.
-    if (!m_reading && wl_display_prepare_read(m_display) != 0)
+    if (!m_reading && wl_display_prepare_read(m_display.get()) != 0)
         return dispatch();
     m_reading = false;
-    if (wl_display_read_events(m_display) < 0)
+    if (wl_display_read_events(m_display.get()) < 0)
         return lose();
     dispatch();
 }
 
 void WaylandClient::dispatch()
 {
-    if (wl_display_dispatch_pending(m_display) < 0)
+    if (wl_display_dispatch_pending(m_display.get()) < 0)
         lose();
     else
         flush();
@@ -295,11 +329,11 @@ void WaylandClient::lose()
     m_readable->setEnabled(false);
     m_writable->setEnabled(false);
     m_deadline.stop();
-    const int error = wl_display_get_error(m_display);
+    const int error = wl_display_get_error(m_display.get());
     if (error == EPROTO) {
         const wl_interface *interface = nullptr;
         std::uint32_t id = 0;
-        const std::uint32_t code = wl_display_get_protocol_error(m_display, &interface, &id);
+        const std::uint32_t code = wl_display_get_protocol_error(m_display.get(), &interface, &id);
         m_failure = QStringLiteral("the Wayland compositor ended the connection over a protocol "
                                    "error of %1@%2, code %3")
                         .arg(interface ? QLatin1String(interface->name) : QLatin1String("?"))
@@ -327,30 +361,30 @@ void WaylandClient::global(void *data, wl_registry *registry, std::uint32_t name
         return std::strcmp(interface, known.name) == 0;
     };
     if (is(wl_compositor_interface) && !client->m_compositor && version >= CompositorVersion)
-        client->m_compositor = bind<wl_compositor>(registry, name, wl_compositor_interface, version,
-                                                   CompositorVersion);
+        client->m_compositor.reset(bind<wl_compositor>(registry, name, wl_compositor_interface,
+                                                       version, CompositorVersion));
     else if (is(wl_shm_interface) && !client->m_shm)
-        client->m_shm = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
+        client->m_shm.reset(bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
     else if (is(zwlr_layer_shell_v1_interface) && !client->m_layerShell)
-        client->m_layerShell = bind<zwlr_layer_shell_v1>(
-            registry, name, zwlr_layer_shell_v1_interface, version, LayerShellVersion);
+        client->m_layerShell.reset(bind<zwlr_layer_shell_v1>(
+            registry, name, zwlr_layer_shell_v1_interface, version, LayerShellVersion));
     else if (is(wl_seat_interface) && !client->m_seat)
         client->addSeat(name, version);
     else if (is(ext_idle_notifier_v1_interface) && !client->m_idleNotifier)
-        client->m_idleNotifier =
-            bind<ext_idle_notifier_v1>(registry, name, ext_idle_notifier_v1_interface, version, 1);
+        client->m_idleNotifier.reset(
+            bind<ext_idle_notifier_v1>(registry, name, ext_idle_notifier_v1_interface, version, 1));
     else if (is(org_kde_kwin_idle_interface) && !client->m_kdeIdle)
-        client->m_kdeIdle =
-            bind<org_kde_kwin_idle>(registry, name, org_kde_kwin_idle_interface, version, 1);
+        client->m_kdeIdle.reset(
+            bind<org_kde_kwin_idle>(registry, name, org_kde_kwin_idle_interface, version, 1));
     else if (is(wp_fractional_scale_manager_v1_interface) && !client->m_fractionalScale)
-        client->m_fractionalScale = bind<wp_fractional_scale_manager_v1>(
-            registry, name, wp_fractional_scale_manager_v1_interface, version, 1);
+        client->m_fractionalScale.reset(bind<wp_fractional_scale_manager_v1>(
+            registry, name, wp_fractional_scale_manager_v1_interface, version, 1));
     else if (is(wp_viewporter_interface) && !client->m_viewporter)
-        client->m_viewporter =
-            bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+        client->m_viewporter.reset(
+            bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1));
     else if (is(zxdg_output_manager_v1_interface) && !client->m_xdgOutputs) {
-        client->m_xdgOutputs = bind<zxdg_output_manager_v1>(
-            registry, name, zxdg_output_manager_v1_interface, version, XdgOutputVersion);
+        client->m_xdgOutputs.reset(bind<zxdg_output_manager_v1>(
+            registry, name, zxdg_output_manager_v1_interface, version, XdgOutputVersion));
         for (const auto &output : client->m_outputs)
             client->describeInFull(*output);
     } else if (is(wl_output_interface))
@@ -370,7 +404,6 @@ void WaylandClient::globalRemove(void *data, wl_registry *, std::uint32_t name)
     outputs.erase(found);
     if (output->described)
         emit client->outputRemoved(output.get());
-    releaseOutput(*output);
 }
 
 void WaylandClient::addOutput(std::uint32_t name, std::uint32_t version)
@@ -402,8 +435,9 @@ void WaylandClient::addOutput(std::uint32_t name, std::uint32_t version)
     auto output = std::make_unique<WaylandOutput>();
     output->client = this;
     output->globalName = name;
-    output->output = bind<wl_output>(m_registry, name, wl_output_interface, version, OutputVersion);
-    wl_output_add_listener(output->output, &listener, output.get());
+    output->output.reset(
+        bind<wl_output>(m_registry.get(), name, wl_output_interface, version, OutputVersion));
+    wl_output_add_listener(output->output.get(), &listener, output.get());
     if (m_xdgOutputs)
         describeInFull(*output);
     m_outputs.push_back(std::move(output));
@@ -423,8 +457,9 @@ void WaylandClient::describeInFull(WaylandOutput &output)
         [](void *, zxdg_output_v1 *, const char *) {},
         [](void *, zxdg_output_v1 *, const char *) {},
     };
-    output.placement = zxdg_output_manager_v1_get_xdg_output(m_xdgOutputs, output.output);
-    zxdg_output_v1_add_listener(output.placement, &listener, &output);
+    output.placement.reset(
+        zxdg_output_manager_v1_get_xdg_output(m_xdgOutputs.get(), output.output.get()));
+    zxdg_output_v1_add_listener(output.placement.get(), &listener, &output);
 }
 
 // The seat says what it has once bound, and again when that changes: heard from the start, so
@@ -439,8 +474,8 @@ void WaylandClient::addSeat(std::uint32_t name, std::uint32_t version)
         },
         [](void *, wl_seat *, const char *) {},
     };
-    m_seat = bind<wl_seat>(m_registry, name, wl_seat_interface, version, SeatVersion);
-    wl_seat_add_listener(m_seat, &listener, this);
+    m_seat.reset(bind<wl_seat>(m_registry.get(), name, wl_seat_interface, version, SeatVersion));
+    wl_seat_add_listener(m_seat.get(), &listener, this);
 }
 
 void WaylandClient::outputDone(WaylandOutput *output)

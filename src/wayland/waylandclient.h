@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "waylandhandle.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -33,11 +35,26 @@ namespace prismora {
 
 class WaylandClient;
 
+// The ends of the client's protocol objects (waylandclient.cpp).
+void endDisplay(wl_display *display);
+void endRegistry(wl_registry *registry);
+void endCompositor(wl_compositor *compositor);
+void endShm(wl_shm *shm);
+void endLayerShell(zwlr_layer_shell_v1 *shell);
+void endSeat(wl_seat *seat);
+void endIdleNotifier(ext_idle_notifier_v1 *notifier);
+void endKdeIdle(org_kde_kwin_idle *idle);
+void endFractionalScaleManager(wp_fractional_scale_manager_v1 *manager);
+void endViewporter(wp_viewporter *viewporter);
+void endXdgOutputManager(zxdg_output_manager_v1 *manager);
+void endOutput(wl_output *output);
+void endXdgOutput(zxdg_output_v1 *output);
+
 // One output of the compositor, as it last described itself.
 struct WaylandOutput
 {
     WaylandClient *client = nullptr;
-    wl_output *output = nullptr;
+    WaylandHandle<wl_output, endOutput> output;
     std::uint32_t globalName = 0;
     // The compositor's name of it ("HDMI-A-1"); empty where it names none.
     QString name;
@@ -49,7 +66,8 @@ struct WaylandOutput
     // else its place as wl_output gives it, and an invalid size.
     QPoint position;
     QSize logicalSize;
-    zxdg_output_v1 *placement = nullptr;
+    // Where the compositor tells the place and size (xdg-output); ends before the output.
+    WaylandHandle<zxdg_output_v1, endXdgOutput> placement;
     // It has described itself once in full.
     bool described = false;
 };
@@ -71,22 +89,22 @@ public:
     // given them, startFailed() if it has not within `deadlineMs` (or the connection broke).
     void start(int deadlineMs);
 
-    wl_display *display() const { return m_display; }
-    wl_compositor *compositor() const { return m_compositor; }
-    wl_shm *shm() const { return m_shm; }
-    zwlr_layer_shell_v1 *layerShell() const { return m_layerShell; }
-    wl_seat *seat() const { return m_seat; }
+    wl_display *display() const { return m_display.get(); }
+    wl_compositor *compositor() const { return m_compositor.get(); }
+    wl_shm *shm() const { return m_shm.get(); }
+    zwlr_layer_shell_v1 *layerShell() const { return m_layerShell.get(); }
+    wl_seat *seat() const { return m_seat.get(); }
     // What the seat has, as wl_seat_capability flags: a keyboard, a pointer, a touch screen.
     std::uint32_t seatCapabilities() const { return m_seatCapabilities; }
-    ext_idle_notifier_v1 *idleNotifier() const { return m_idleNotifier; }
-    org_kde_kwin_idle *kdeIdle() const { return m_kdeIdle; }
+    ext_idle_notifier_v1 *idleNotifier() const { return m_idleNotifier.get(); }
+    org_kde_kwin_idle *kdeIdle() const { return m_kdeIdle.get(); }
     // Both or neither: a surface told its output's fractional scale, and the viewport that
     // shows a buffer of that many pixels at the surface's size.
     wp_fractional_scale_manager_v1 *fractionalScale() const
     {
-        return m_viewporter ? m_fractionalScale : nullptr;
+        return m_viewporter ? m_fractionalScale.get() : nullptr;
     }
-    wp_viewporter *viewporter() const { return m_fractionalScale ? m_viewporter : nullptr; }
+    wp_viewporter *viewporter() const { return m_fractionalScale ? m_viewporter.get() : nullptr; }
     // The outputs described so far, in the compositor's order.
     std::vector<WaylandOutput *> outputs() const;
     // Their names, in the same order.
@@ -131,20 +149,22 @@ private:
     void describeInFull(WaylandOutput &output);
     void outputDone(WaylandOutput *output);
 
-    wl_display *m_display = nullptr;
+    // The connection first, ended last (its end sends what the others' ends asked for); the
+    // outputs last, ended first.
+    WaylandHandle<wl_display, endDisplay> m_display;
     // The compositor as the user knows it, for messages: "the Wayland compositor at 'wayland-1'".
     QString m_where;
-    wl_registry *m_registry = nullptr;
-    wl_compositor *m_compositor = nullptr;
-    wl_shm *m_shm = nullptr;
-    zwlr_layer_shell_v1 *m_layerShell = nullptr;
-    wl_seat *m_seat = nullptr;
+    WaylandHandle<wl_registry, endRegistry> m_registry;
+    WaylandHandle<wl_compositor, endCompositor> m_compositor;
+    WaylandHandle<wl_shm, endShm> m_shm;
+    WaylandHandle<zwlr_layer_shell_v1, endLayerShell> m_layerShell;
+    WaylandHandle<wl_seat, endSeat> m_seat;
     std::uint32_t m_seatCapabilities = 0;
-    ext_idle_notifier_v1 *m_idleNotifier = nullptr;
-    org_kde_kwin_idle *m_kdeIdle = nullptr;
-    wp_fractional_scale_manager_v1 *m_fractionalScale = nullptr;
-    wp_viewporter *m_viewporter = nullptr;
-    zxdg_output_manager_v1 *m_xdgOutputs = nullptr;
+    WaylandHandle<ext_idle_notifier_v1, endIdleNotifier> m_idleNotifier;
+    WaylandHandle<org_kde_kwin_idle, endKdeIdle> m_kdeIdle;
+    WaylandHandle<wp_fractional_scale_manager_v1, endFractionalScaleManager> m_fractionalScale;
+    WaylandHandle<wp_viewporter, endViewporter> m_viewporter;
+    WaylandHandle<zxdg_output_manager_v1, endXdgOutputManager> m_xdgOutputs;
     std::vector<std::unique_ptr<WaylandOutput>> m_outputs;
     QSocketNotifier *m_readable = nullptr;
     QSocketNotifier *m_writable = nullptr;
