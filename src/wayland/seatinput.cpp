@@ -46,26 +46,19 @@ const wl_keyboard_listener keyboardListener{
 
 void endKeyboard(wl_keyboard *keyboard)
 {
-    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
-        wl_keyboard_release(keyboard);
-    else
-        wl_keyboard_destroy(keyboard);
+    releaseOrDestroy(keyboard, WL_KEYBOARD_RELEASE_SINCE_VERSION, wl_keyboard_release,
+                     wl_keyboard_destroy);
 }
 
 void endPointer(wl_pointer *pointer)
 {
-    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
-        wl_pointer_release(pointer);
-    else
-        wl_pointer_destroy(pointer);
+    releaseOrDestroy(pointer, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release,
+                     wl_pointer_destroy);
 }
 
 void endTouch(wl_touch *touch)
 {
-    if (wl_touch_get_version(touch) >= WL_TOUCH_RELEASE_SINCE_VERSION)
-        wl_touch_release(touch);
-    else
-        wl_touch_destroy(touch);
+    releaseOrDestroy(touch, WL_TOUCH_RELEASE_SINCE_VERSION, wl_touch_release, wl_touch_destroy);
 }
 
 SeatInput::SeatInput(WaylandClient &client) : m_seat(client.seat())

@@ -107,10 +107,7 @@ void endLayerShell(zwlr_layer_shell_v1 *shell)
 
 void endSeat(wl_seat *seat)
 {
-    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
-        wl_seat_release(seat);
-    else
-        wl_seat_destroy(seat);
+    releaseOrDestroy(seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release, wl_seat_destroy);
 }
 
 void endIdleNotifier(ext_idle_notifier_v1 *notifier)
@@ -141,10 +138,7 @@ void endXdgOutputManager(zxdg_output_manager_v1 *manager)
 // An output is released where the compositor knows the request, else destroyed.
 void endOutput(wl_output *output)
 {
-    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(output);
-    else
-        wl_output_destroy(output);
+    releaseOrDestroy(output, WL_OUTPUT_RELEASE_SINCE_VERSION, wl_output_release, wl_output_destroy);
 }
 
 void endXdgOutput(zxdg_output_v1 *output)

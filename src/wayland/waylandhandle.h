@@ -4,6 +4,9 @@
 
 #pragma once
 
+#include <wayland-client-core.h>
+
+#include <cstdint>
 #include <memory>
 
 namespace prismora {
@@ -19,5 +22,17 @@ template <typename Object, void (*End)(Object *)> struct WaylandEnd
 // back to it exactly once, in the owner's order of members (the last declared goes first).
 template <typename Object, void (*End)(Object *)>
 using WaylandHandle = std::unique_ptr<Object, WaylandEnd<Object, End>>;
+
+// Ends an object by its release request where the compositor knows it (the version it was
+// bound at is `since` or later), else by destroying the client's side alone.
+template <typename Object>
+void releaseOrDestroy(Object *object, std::uint32_t since, void (*release)(Object *),
+                      void (*destroy)(Object *))
+{
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy *>(object)) >= since)
+        release(object);
+    else
+        destroy(object);
+}
 
 } // namespace prismora
