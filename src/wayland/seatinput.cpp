@@ -70,28 +70,29 @@ SeatInput::SeatInput(WaylandClient &client) : m_seat(client.seat())
 // The devices come and go with the seat's capabilities: a keyboard plugged in, a touch screen.
 void SeatInput::capabilities(std::uint32_t capabilities)
 {
-    static const wl_pointer_listener pointerListener{
-        [](void *data, wl_pointer *, std::uint32_t, wl_surface *, wl_fixed_t x, wl_fixed_t y) {
-            input(data)->m_pointerPlace = place(x, y);
-        },
-        [](void *, wl_pointer *, std::uint32_t, wl_surface *) {},
-        [](void *data, wl_pointer *, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    static const wl_pointer_listener pointerListener = [] {
+        // By name: newer libwayland adds events of later versions, which are never sent here.
+        wl_pointer_listener listener{};
+        listener.enter = [](void *data, wl_pointer *, std::uint32_t, wl_surface *, wl_fixed_t x,
+                            wl_fixed_t y) { input(data)->m_pointerPlace = place(x, y); };
+        listener.leave = [](void *, wl_pointer *, std::uint32_t, wl_surface *) {};
+        listener.motion = [](void *data, wl_pointer *, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
             input(data)->pointerAt(place(x, y));
-        },
-        [](void *data, wl_pointer *, std::uint32_t, std::uint32_t, std::uint32_t,
-           std::uint32_t state) {
+        };
+        listener.button = [](void *data, wl_pointer *, std::uint32_t, std::uint32_t, std::uint32_t,
+                             std::uint32_t state) {
             if (state == WL_POINTER_BUTTON_STATE_PRESSED)
                 emit input(data)->touched();
-        },
-        [](void *data, wl_pointer *, std::uint32_t, std::uint32_t, wl_fixed_t) {
+        };
+        listener.axis = [](void *data, wl_pointer *, std::uint32_t, std::uint32_t, wl_fixed_t) {
             emit input(data)->touched();
-        },
-        [](void *, wl_pointer *) {},
-        [](void *, wl_pointer *, std::uint32_t) {},
-        [](void *, wl_pointer *, std::uint32_t, std::uint32_t) {},
-        [](void *, wl_pointer *, std::uint32_t, std::int32_t) {},
-        [](void *, wl_pointer *, std::uint32_t, std::int32_t) {},
-    };
+        };
+        listener.frame = [](void *, wl_pointer *) {};
+        listener.axis_source = [](void *, wl_pointer *, std::uint32_t) {};
+        listener.axis_stop = [](void *, wl_pointer *, std::uint32_t, std::uint32_t) {};
+        listener.axis_discrete = [](void *, wl_pointer *, std::uint32_t, std::int32_t) {};
+        return listener;
+    }();
     static const wl_touch_listener touchListener{
         [](void *data, wl_touch *, std::uint32_t, std::uint32_t, wl_surface *, std::int32_t,
            wl_fixed_t, wl_fixed_t) { emit input(data)->touched(); },
