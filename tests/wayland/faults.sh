@@ -246,8 +246,9 @@ wait_for 50 grep -q ready "$WORK_DIR/devices.log" ||
   fail "no pointer and keyboard for the seat: $(cat "$WORK_DIR/devices.log")"
 "${SESSION[@]}" swaymsg -q seat - cursor set 1920 360 || fail "sway cannot move the pointer"
 
-# --list-screens with a screen mode lists the outputs, as it does alone.
-listed=$(sway_outputs | sort)
+# --list-screens with a screen mode lists the outputs, as it does alone. The scale as a number
+# is written (sway's 1.0 is 1).
+listed=$(sway_outputs | awk '{ $3 = sprintf("%g", $3); print }' | sort)
 launch list-wallpaper "${SESSION[@]}" "$prismora" --wallpaper --list-screens
 launch list-idle "${SESSION[@]}" "$prismora" --idle 5 --list-screens
 launch wallpaper-full-screen "${SESSION[@]}" "$prismora" --wallpaper --full-screen
