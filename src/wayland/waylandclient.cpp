@@ -146,6 +146,11 @@ void endXdgOutput(zxdg_output_v1 *output)
     zxdg_output_v1_destroy(output);
 }
 
+void endSync(wl_callback *callback)
+{
+    wl_callback_destroy(callback);
+}
+
 std::unique_ptr<WaylandClient> WaylandClient::connect(QString *error)
 {
     wl_log_set_handler_client(keepLibraryLine);
@@ -237,9 +242,9 @@ void WaylandClient::start(int deadlineMs)
 void WaylandClient::sync()
 {
     static const wl_callback_listener listener{
-        [](void *data, wl_callback *callback, std::uint32_t) {
-            wl_callback_destroy(callback);
+        [](void *data, wl_callback *, std::uint32_t) {
             auto *client = static_cast<WaylandClient *>(data);
+            client->m_sync.reset();
             if (--client->m_syncsLeft > 0) {
                 client->sync();
                 return;
@@ -248,7 +253,8 @@ void WaylandClient::sync()
             emit client->ready();
         },
     };
-    wl_callback_add_listener(wl_display_sync(m_display.get()), &listener, this);
+    m_sync.reset(wl_display_sync(m_display.get()));
+    wl_callback_add_listener(m_sync.get(), &listener, this);
 }
 
 std::vector<WaylandOutput *> WaylandClient::outputs() const

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+struct wl_callback;
 struct wl_compositor;
 struct wl_display;
 struct wl_output;
@@ -49,6 +50,7 @@ void endViewporter(wp_viewporter *viewporter);
 void endXdgOutputManager(zxdg_output_manager_v1 *manager);
 void endOutput(wl_output *output);
 void endXdgOutput(zxdg_output_v1 *output);
+void endSync(wl_callback *callback);
 
 // One output of the compositor, as it last described itself.
 struct WaylandOutput
@@ -166,6 +168,8 @@ private:
     WaylandHandle<wp_viewporter, endViewporter> m_viewporter;
     WaylandHandle<zxdg_output_manager_v1, endXdgOutputManager> m_xdgOutputs;
     std::vector<std::unique_ptr<WaylandOutput>> m_outputs;
+    // The round trip of the start under way, if the compositor has not answered it.
+    WaylandHandle<wl_callback, endSync> m_sync;
     QSocketNotifier *m_readable = nullptr;
     QSocketNotifier *m_writable = nullptr;
     QTimer m_deadline;
