@@ -6,7 +6,7 @@
 
 #include "directapplication.h"
 #include "idlewatch.h"
-#include "layerview.h"
+#include "layerscreens.h"
 #include "processsetup.h"
 #include "seatinput.h"
 #include "startdeadline.h"
@@ -16,118 +16,18 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <map>
-#include <vector>
 
 namespace prismora {
 
 namespace {
-
-// How long the compositor has to answer at the start before the program gives up on it.
-constexpr int AnswerSeconds = 5;
 
 void say(const QString &line)
 {
     std::fprintf(stderr, "prismora: %s\n", qPrintable(line));
 }
 
-// The output or outputs to show on: every one, the one of a name (which may come later), or,
-// where the compositor names none, the one chosen by number.
-struct OutputChoice
-{
-    QString name;
-    std::optional<std::uint32_t> globalName;
-
-    bool takes(const WaylandOutput &output) const
-    {
-        if (globalName)
-            return output.globalName == *globalName;
-        return name.isEmpty() || output.name == name;
-    }
-};
-
-// The pictures on the outputs: one view on each output chosen while shown, following the
-// outputs as they come and go.
-class LayerScreens : public QObject
-{
-public:
-    LayerScreens(WaylandClient &client, LayerView::Layer layer, OutputChoice choice,
-                 const StartOptions &options)
-        : m_client(client), m_layer(layer), m_choice(std::move(choice)), m_options(options)
-    {
-        connect(&client, &WaylandClient::outputAdded, this, [this](WaylandOutput *output) {
-            if (m_shown)
-                add(*output);
-        });
-        connect(&client, &WaylandClient::outputChanged, this, [this](WaylandOutput *output) {
-            if (const auto found = m_views.find(output->globalName); found != m_views.end())
-                found->second->outputChanged(*output);
-        });
-        connect(&client, &WaylandClient::outputRemoved, this,
-                [this](WaylandOutput *output) { m_views.erase(output->globalName); });
-    }
-
-    bool shown() const { return m_shown; }
-    // Every activation starts new pictures.
-    void show()
-    {
-        m_shown = true;
-        for (WaylandOutput *output : m_client.outputs())
-            add(*output);
-    }
-    void hide()
-    {
-        m_shown = false;
-        m_views.clear();
-        m_dropped.clear();
-        m_client.flush();
-    }
-
-private:
-    void add(const WaylandOutput &output)
-    {
-        if (!m_choice.takes(output))
-            return;
-        auto view = std::make_unique<LayerView>(m_client, output, m_layer, m_options);
-        LayerView *added = view.get();
-        const std::uint32_t key = output.globalName;
-        // A surface the compositor took off goes; a new output brings a new one.
-        connect(added, &LayerView::closed, this, [this, key, added] { drop(key, added); });
-        // An output whose picture cannot be had is left out; the others draw on.
-        const QString name = output.name;
-        connect(added, &LayerView::failed, this, [this, key, added, name](const QString &why) {
-            say(QStringLiteral("%1 is left without a picture: %2")
-                    .arg(name.isEmpty() ? QStringLiteral("an output") : name, why));
-            drop(key, added);
-            if (m_views.empty())
-                QCoreApplication::exit(1);
-        });
-        m_views[key] = std::move(view);
-    }
-
-    // Goes once the compositor's event that brought it here has been handled, and in any case
-    // before the connection goes.
-    void drop(std::uint32_t key, LayerView *view)
-    {
-        const auto found = m_views.find(key);
-        if (found == m_views.end() || found->second.get() != view)
-            return;
-        m_dropped.push_back(std::move(found->second));
-        m_views.erase(found);
-        QTimer::singleShot(0, this, [this] {
-            m_dropped.clear();
-            m_client.flush();
-        });
-    }
-
-    WaylandClient &m_client;
-    LayerView::Layer m_layer;
-    OutputChoice m_choice;
-    StartOptions m_options;
-    bool m_shown = false;
-    std::map<std::uint32_t, std::unique_ptr<LayerView>> m_views;
-    std::vector<std::unique_ptr<LayerView>> m_dropped;
-};
+// How long the compositor has to answer at the start before the program gives up on it.
+constexpr int AnswerSeconds = 5;
 
 // The output --screen names; else, for a wallpaper under a lock screen that runs one program
 // per output, the one it names; else every output.
