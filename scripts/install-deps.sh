@@ -31,6 +31,9 @@ test_packages=(
   dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
   python3-xlib xscreensaver
 )
+# Test tools that only later releases package (labwc and wlrctl from Debian 13 on): wanted where
+# apt knows them; elsewhere the tests that use them skip.
+later_test_packages=(labwc wlrctl)
 
 # The package names of one field of debian/control's paragraphs, without versions, alternatives
 # after the first, architecture lists or substitution variables.
@@ -43,11 +46,21 @@ control_field() {
     | grep -v -e '^$' -e '^\$' || true
 }
 
+# packaged PACKAGE...: those of the packages apt knows, one a line.
+packaged() {
+  local p
+  for p in "$@"; do
+    apt-cache show --no-all-versions "$p" >/dev/null 2>&1 && echo "$p"
+  done
+  return 0
+}
+
 case $what in
   list-x11) printf '%s\n' "${x11_packages[@]}"; exit 0 ;;
   build) wanted=() ;;
   run) mapfile -t wanted < <(control_field Depends) ;;
-  test) mapfile -t wanted < <(printf '%s\n' "${test_packages[@]}"; control_field Depends) ;;
+  test) mapfile -t wanted < <(printf '%s\n' "${test_packages[@]}"; packaged "${later_test_packages[@]}"
+         control_field Depends) ;;
   *) echo "usage: install-deps.sh [build|run|test|list-x11]" >&2; exit 2 ;;
 esac
 
