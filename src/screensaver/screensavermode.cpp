@@ -8,7 +8,6 @@
 #include "directapplication.h"
 #include "hostedview.h"
 #include "processsetup.h"
-#include "unseenpause.h"
 
 #include <QCoreApplication>
 
@@ -64,9 +63,8 @@ int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &opt
     QObject::connect(view.get(), &HostedView::resized, &engine.animation(),
                      &Animation::RestartFigures);
     // Nothing is drawn while the window is unmapped or wholly covered.
-    UnseenPause unseen(engine.animation());
     QObject::connect(view.get(), &HostedView::visibilityChanged, &engine.animation(),
-                     [&unseen](bool seen) { unseen.setSeen(seen); });
+                     &Animation::setSeen);
 
     applyStartOptions(engine.animation(), options);
     engine.start();

@@ -58,11 +58,12 @@ LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer l
       m_engine(random ? std::move(random)
                       : std::make_unique<ClockRandom>(ClockRandom::fromEntropy())),
       m_beat(m_engine, [this](const QRegion &changed) { copyChanged(changed); }),
-      m_copyPool(frameCopyHelpers()), m_unseen(m_engine.animation())
+      m_copyPool(frameCopyHelpers())
 {
     m_unseenTimer.setSingleShot(true);
     m_unseenTimer.setInterval(UnseenAfterMs);
-    connect(&m_unseenTimer, &QTimer::timeout, this, [this] { m_unseen.setSeen(false); });
+    connect(&m_unseenTimer, &QTimer::timeout, this,
+            [this] { m_engine.animation().setSeen(false); });
     connect(&m_engine.animation(), &Animation::pictureChanged, this, &LayerView::scheduleFrame);
     connect(&m_beat, &FrameBeat::frameDue, this, &LayerView::takeBuffer);
     connect(&m_beat, &FrameBeat::frameShown, this, &LayerView::commitFrame);
@@ -320,7 +321,7 @@ void LayerView::frameDone()
     if (m_stopped)
         return;
     m_unseenTimer.stop();
-    m_unseen.setSeen(true);
+    m_engine.animation().setSeen(true);
     // The compositor's frame callback is the clock: the next frame goes out now.
     if (m_wanted)
         m_beat.showNow();

@@ -7,7 +7,6 @@
 #include "animatedpicture.h"
 #include "bandpool.h"
 #include "framebeat.h"
-#include "unseenpause.h"
 #include "waylandhandle.h"
 
 #include <QObject>
@@ -92,7 +91,6 @@ private:
     AnimatedPicture m_engine;
     FrameBeat m_beat;
     BandPool m_copyPool;
-    UnseenPause m_unseen;
     // Runs while a frame callback is awaited: when it fires, nothing is seen.
     QTimer m_unseenTimer;
     // The surface's objects, ended in the reverse order: the frame callback and the buffers

@@ -4,7 +4,6 @@
 
 #include "animatedpicture.h"
 #include "scriptedrandom.h"
-#include "unseenpause.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -231,13 +230,12 @@ void TestEngine::pausesWhileUnseen()
         return std::pair(animation.stepTimer().isCounting(), animation.restartTimer().isCounting());
     };
 
-    UnseenPause unseen(animation);
-    unseen.setSeen(true);
-    QVERIFY(unseen.seen());
+    animation.setSeen(true);
+    QVERIFY(animation.seen());
     QCOMPARE(counting(), std::pair(stepping, restarting));
     for (int twice = 0; twice < 2; ++twice) {
-        unseen.setSeen(false);
-        QVERIFY(!unseen.seen());
+        animation.setSeen(false);
+        QVERIFY(!animation.seen());
         QCOMPARE(switches(), std::pair(stepping, restarting));
         QCOMPARE(counting(), std::pair(false, false));
         QVERIFY(animation.clearTimer().isCounting());
@@ -245,12 +243,12 @@ void TestEngine::pausesWhileUnseen()
         QCOMPARE(clock.ticks(), (Ticks{0, twice + 1, 0}));
     }
 
-    unseen.setSeen(true);
+    animation.setSeen(true);
     QCOMPARE(switches(), std::pair(stepping, restarting));
     QCOMPARE(counting(), std::pair(stepping, restarting));
     // Seen twice: the restart count that began at the first goes on.
     clock.pass(30000);
-    unseen.setSeen(true);
+    animation.setSeen(true);
     clock.pass(29999);
     animation.restartTimer().fireDue();
     QCOMPARE(clock.ticks().restart, 0);
@@ -331,8 +329,7 @@ void TestEngine::staysQuietWhileUnseen()
     Animation &animation = engine->animation();
     OwnClock clock(animation);
     engine->start();
-    UnseenPause unseen(animation);
-    unseen.setSeen(false);
+    animation.setSeen(false);
 
     path(*engine);
     QVERIFY(!animation.stepTimer().isCounting());
@@ -341,7 +338,7 @@ void TestEngine::staysQuietWhileUnseen()
     QCOMPARE(clock.ticks().step, 0);
     QCOMPARE(clock.ticks().restart, 0);
 
-    unseen.setSeen(true);
+    animation.setSeen(true);
     QCOMPARE(stateOf(animation.stepTimer()), step);
     QCOMPARE(stateOf(animation.clearTimer()), clear);
     QCOMPARE(stateOf(animation.restartTimer()), restart);
