@@ -452,13 +452,16 @@ else
   else
     report_failure "capped, with HEADLESS-2 at 7680x4320: not one line naming HEADLESS-2 and 7680x4320; it said: $(said capped)"
   fi
-  shot HEADLESS-1 "$WORK_DIR/before.png"
-  sleep 0.5
-  if wallpaper_on HEADLESS-1 &&
-    ! compare -metric AE "$WORK_DIR/before.png" "$WORK_DIR/HEADLESS-1.png" null: 2>/dev/null; then
+  # sway draws the 7680x4320 output with pixman: its frames, and so HEADLESS-1's frame
+  # callbacks, may come late for a while; HEADLESS-1 is given 20 tries (some 15 s) to show a change.
+  changes_on_headless_1() {
+    shot HEADLESS-1 "$WORK_DIR/before.png" && sleep 0.5 && wallpaper_on HEADLESS-1 &&
+      ! compare -metric AE "$WORK_DIR/before.png" "$WORK_DIR/HEADLESS-1.png" null: 2>/dev/null
+  }
+  if wait_while_running "${run_pid[capped]}" 20 changes_on_headless_1; then
     echo "ok: capped, HEADLESS-1 draws on"
   else
-    report_failure "capped, with HEADLESS-2 at 7680x4320: HEADLESS-1 shows no wallpaper that changes"
+    report_failure "capped, with HEADLESS-2 at 7680x4320: HEADLESS-1 shows no wallpaper that changes in 20 tries; it said: $(said capped)"
   fi
   if [ "$(middle_of_headless_2)" = 1 ]; then
     echo "ok: capped, HEADLESS-2 is left without a picture"
