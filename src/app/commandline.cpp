@@ -210,6 +210,24 @@ std::optional<int> readBackground(const QString &given, StartOptions &options)
                           .arg(given));
 }
 
+// The most frames a second a display shows; a larger cap is no cap.
+constexpr int MaxFrameRate = 1000;
+
+std::optional<int> readFrameRate(const QString &given, StartOptions &options)
+{
+    // Digits alone; leading zeros count for nothing.
+    static const QRegularExpression digits(QStringLiteral("^0*([0-9]{1,4})$"));
+    const QRegularExpressionMatch match = digits.match(given);
+    const int rate = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (rate < 1 || rate > MaxFrameRate)
+        return valueError(QStringLiteral("--frame-rate takes whole frames a second from 1 to %1, "
+                                         "not '%2'")
+                              .arg(MaxFrameRate)
+                              .arg(given));
+    options.frameRate = rate;
+    return std::nullopt;
+}
+
 QString description()
 {
     return QStringLiteral(
@@ -331,7 +349,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("list-screens"),
         QStringLiteral("Print each monitor, one a line: its name, its geometry (WxH+X+Y, in "
                        "logical pixels) and its scale; then end."));
+    const QCommandLineOption frameRate(
+        QStringLiteral("frame-rate"),
+        QStringLiteral("Update the screen at most this many times a second (1 to 1000); the "
+                       "figures grow at the same pace. By default as often as the display "
+                       "shows frames, and 30 for --wallpaper."),
+        QStringLiteral("frames"));
     parser.addOption(background);
+    parser.addOption(frameRate);
     parser.addOption(fullScreen);
     parser.addOption(screen);
     parser.addOption(listScreens);
@@ -375,6 +400,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(background) &&
         (result.exitStatus = readBackground(parser.value(background), result.options)))
+        return result;
+    if (parser.isSet(frameRate) &&
+        (result.exitStatus = readFrameRate(parser.value(frameRate), result.options)))
         return result;
     result.options.fullScreen = parser.isSet(fullScreen);
     if (parser.isSet(screen) && parser.value(screen).isEmpty()) {

@@ -44,6 +44,20 @@ std::unique_lock<std::mutex> AnimatedPicture::hold()
     return m_drawing ? m_drawing->hold() : std::unique_lock<std::mutex>();
 }
 
+bool AnimatedPicture::pauseDrawing(std::function<void()> wake)
+{
+    if (!m_drawing)
+        return false;
+    m_drawing->pauseDrawing(std::move(wake));
+    return true;
+}
+
+void AnimatedPicture::resumeDrawing()
+{
+    if (m_drawing)
+        m_drawing->resumeDrawing();
+}
+
 bool AnimatedPicture::drawingBusy()
 {
     return m_drawing && m_drawing->busy();

@@ -54,6 +54,13 @@ public:
     const Picture &heldPicture() const { return m_picture; }
     Picture &heldPicture() { return m_picture; }
 
+    // For a view whose picture lives in memory the display reads until it lets it go: while
+    // holding the picture, keeps batches from being drawn until resumeDrawing() (see
+    // DrawingThread::pauseDrawing(); `wake` must give the picture a place to be drawn and
+    // resume). Returns false where batches are drawn on the timers' thread, which cannot wait.
+    bool pauseDrawing(std::function<void()> wake);
+    void resumeDrawing();
+
     // Starts the first figure.
     void start() { m_animation.RestartFigures(); }
 

@@ -26,6 +26,9 @@ struct StartOptions
     std::optional<int> rapid;
     // The chosen background: White, Black or any other colour.
     std::optional<Colour> background;
+    // The most frames a second shown; unset: as many as the display shows (the wallpaper: 30).
+    // The batches keep their pace either way.
+    std::optional<int> frameRate;
     // The window covers its whole screen, without frame or menu bar.
     bool fullScreen = false;
     // The monitor the window is shown on: a screen's name, or its number counted from 0 in the

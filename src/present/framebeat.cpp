@@ -5,6 +5,7 @@
 #include "framebeat.h"
 
 #include "animatedpicture.h"
+#include "frametarget.h"
 #include "regionjoin.h"
 
 #include <algorithm>
@@ -18,48 +19,98 @@ constexpr double DefaultFramePeriodMs = 1000.0 / 60.0;
 
 } // namespace
 
-FrameBeat::FrameBeat(AnimatedPicture &engine, Show show, QObject *parent)
-    : QObject(parent), m_engine(engine), m_show(std::move(show)),
+FrameBeat::FrameBeat(AnimatedPicture &engine, FrameTarget &target, QObject *parent)
+    : QObject(parent), m_engine(engine), m_target(target),
       m_periodMs([] { return DefaultFramePeriodMs; })
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &FrameBeat::showFrame);
+    connect(&m_timer, &QTimer::timeout, this, [this] { tryFrame(true); });
+    m_clock.start();
+}
+
+void FrameBeat::setFrameRateLimit(int framesPerSecond)
+{
+    m_rateLimit = std::max(0, framesPerSecond);
+}
+
+double FrameBeat::nowMs()
+{
+    return double(m_clock.nsecsElapsed()) / 1e6;
 }
 
 void FrameBeat::schedule()
 {
-    if (m_timer.isActive())
-        return;
-    if (!m_clock.isValid())
-        m_clock.start();
-    const double now = double(m_clock.nsecsElapsed()) / 1e6;
-    if (m_nextFrameMs < now - m_periodMs())
-        m_nextFrameMs = now;
-    m_timer.start(int(std::ceil(std::max(0.0, m_nextFrameMs - now))));
+    m_wanted = true;
+    tryFrame();
 }
 
-void FrameBeat::showNow()
+void FrameBeat::displayReady()
 {
-    m_viewPaced = true;
+    m_displayReady = true;
+    tryFrame();
+}
+
+void FrameBeat::stop()
+{
+    ++m_stops;
+    m_wanted = false;
     m_timer.stop();
-    showFrame();
 }
 
-void FrameBeat::showFrame()
+// Shows the change waiting now, or sets the timer for when it falls due. On the own beat a
+// frame always waits for the timer, at least until the event loop turns, so that the batches
+// of one turn share a frame.
+void FrameBeat::tryFrame(bool fromTimer)
 {
-    m_nextFrameMs += m_periodMs();
-    emit frameDue();
+    if (!m_wanted || m_timer.isActive() || (m_displayPaced && !m_displayReady))
+        return;
+    const double now = nowMs();
+    double due = m_rateLimit > 0 ? m_lastFrameMs + 1000.0 / m_rateLimit : now;
+    if (!m_displayPaced) {
+        // A steady beat: the time a change waits for its frame does not stretch the period.
+        if (m_nextBeatMs < now - m_periodMs())
+            m_nextBeatMs = now;
+        due = std::max(due, m_nextBeatMs);
+    }
+    // The timer counts whole milliseconds: a frame due within a tenth of one goes now.
+    if (due > now + 0.1 || (!m_displayPaced && !fromTimer)) {
+        m_timer.start(int(std::ceil(std::max(0.0, due - now))));
+        return;
+    }
+    showFrame(now);
+}
+
+void FrameBeat::showFrame(double now)
+{
+    // The view has no buffer for it: the changes wait in the picture for its next request.
+    if (!m_target.beginFrame())
+        return;
+    m_wanted = false;
+    m_lastFrameMs = now;
+    const unsigned stops = m_stops;
+    if (!m_displayPaced)
+        m_nextBeatMs += m_periodMs();
     {
         const auto held = m_engine.hold();
-        const QRegion changed = m_engine.heldPicture().takeDirtyRegion();
-        // Batches handed over but not drawn yet show at the next frame.
+        Picture &picture = m_engine.heldPicture();
+        const QRegion changed = picture.takeDirtyRegion();
+        // Batches handed over but not drawn yet show at a later frame.
         m_leftWork = m_engine.drawingBusy();
-        if (m_leftWork && !m_viewPaced)
-            schedule();
-        m_show(changed.isEmpty() ? changed : joinedAcrossGaps(changed));
+        m_target.frameChanged(picture, changed.isEmpty() ? changed : joinedAcrossGaps(changed));
     }
-    emit frameShown();
+    const bool sent = m_target.endFrame();
+    if (m_displayPaced && sent)
+        m_displayReady = false;
+    // Stopped by the view as the frame went out (its window gone, say): nothing more.
+    if (!m_leftWork || stops != m_stops)
+        return;
+    m_wanted = true;
+    if (!m_displayPaced)
+        tryFrame();
+    else if (m_displayReady)
+        // Nothing went to the display, so no word of it comes: look again in a period.
+        m_timer.start(int(std::ceil(m_periodMs())));
 }
 
 } // namespace prismora

@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QRegion>
 #include <QTimer>
 
 #include <functional>
@@ -14,56 +13,64 @@
 namespace prismora {
 
 class AnimatedPicture;
+class FrameTarget;
 
-// The beat at which a view shows the animated picture: however many batches land in between,
-// the changed area reaches the screen once per display frame. Frames keep to a steady beat of
-// the display's period, so that the time a batch waits for the next frame does not stretch the
-// period; after a pause a change shows at once and the beat starts again from there.
+// The one clock by which a view shows the animated picture: however many batches land in
+// between, the changed area reaches the view once per frame. Frames come either on a steady
+// beat of the display's period (the beat's own timer, where the display says nothing of its
+// frames), or when the display says it is ready for the next (a compositor's frame callbacks).
+// Either way no more than the frame rate allows: the picture grows at the same pace, only the
+// screen is updated less often. After a pause a change shows at once.
 class FrameBeat : public QObject
 {
     Q_OBJECT
 public:
-    // Shows a frame's changed area (empty when nothing changed), its stretches joined across
-    // small gaps, while the picture is held between two batches: it may read the picture's
-    // pixels then, and must not wait for the drawing thread.
-    using Show = std::function<void(const QRegion &changed)>;
-
-    FrameBeat(AnimatedPicture &engine, Show show, QObject *parent = nullptr);
+    FrameBeat(AnimatedPicture &engine, FrameTarget &target, QObject *parent = nullptr);
 
     // The display's period in milliseconds, asked at every frame; 60 frames a second unless
     // set.
     void setFramePeriod(std::function<double()> periodMs) { m_periodMs = std::move(periodMs); }
+    // At most this many frames a second; 0 for as many as the display takes.
+    void setFrameRateLimit(int framesPerSecond);
+    int frameRateLimit() const { return m_rateLimit; }
+    // The display paces the frames: after a frame goes out, the next waits for
+    // displayReady() (and for the frame rate), not for the beat.
+    void setDisplayPaced(bool paced) { m_displayPaced = paced; }
 
-    // Asks for the picture's changed area to be shown at the next frame.
+    // The picture changed: a frame is to show it.
     void schedule();
-    // For a view whose display says when it takes the next frame (a compositor's frame
-    // callbacks): shows the changed area now, without waiting for the beat. A batch still being
-    // drawn then is left for the view's next frame (leftWork()), not for the beat.
-    void showNow();
+    // The display has shown the last frame and takes another: a change waiting goes out now,
+    // or as soon as the frame rate allows.
+    void displayReady();
+    // The view can take the frame it refused (FrameTarget::beginFrame()): it goes now if one
+    // is waiting.
+    void retry() { tryFrame(); }
     // The last frame shown left a batch still being drawn, whose changes are not in it.
     bool leftWork() const { return m_leftWork; }
-    // Ends the beat until the next schedule().
-    void stop() { m_timer.stop(); }
+    // Shows nothing more until the next schedule().
+    void stop();
     bool isScheduled() const { return m_timer.isActive(); }
 
-signals:
-    // A frame falls due: the view may get its buffer ready before the picture is held.
-    void frameDue();
-    // A frame was shown and the picture let go again.
-    void frameShown();
-
 private:
-    void showFrame();
+    double nowMs();
+    void tryFrame(bool fromTimer = false);
+    void showFrame(double now);
 
     AnimatedPicture &m_engine;
-    Show m_show;
+    FrameTarget &m_target;
     std::function<double()> m_periodMs;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    double m_nextFrameMs = 0;
+    int m_rateLimit = 0;
+    bool m_displayPaced = false;
+    bool m_displayReady = true;
+    // A change waits to be shown.
+    bool m_wanted = false;
     bool m_leftWork = false;
-    // Frames go out when the view asks (showNow()), never on the beat's own timer.
-    bool m_viewPaced = false;
+    unsigned m_stops = 0;
+    // When the next frame of the steady beat falls due, and when the last frame went out.
+    double m_nextBeatMs = 0;
+    double m_lastFrameMs = -1e9;
 };
 
 } // namespace prismora

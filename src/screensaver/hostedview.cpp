@@ -29,15 +29,10 @@ std::unique_ptr<HostedView> HostedView::open(const QString &displayName, quint32
 // second.
 HostedView::HostedView(std::unique_ptr<XDisplay> display, AnimatedPicture &engine)
     : m_display(std::move(display)), m_window(m_display->window()), m_size(m_display->windowSize()),
-      m_engine(engine), m_beat(engine, [this](const QRegion &changed) { copyChanged(changed); }),
-      m_copyPool(frameCopyHelpers())
+      m_engine(engine), m_beat(engine, *this), m_copyPool(frameCopyHelpers())
 {
     m_events = new QSocketNotifier(m_display->fileDescriptor(), QSocketNotifier::Read, this);
     connect(m_events, &QSocketNotifier::activated, this, &HostedView::readEvents);
-    // Reading the buffer first waits for the server to have read the last frame out of it,
-    // which must not hold up the drawing thread: it is done before the picture is held.
-    connect(&m_beat, &FrameBeat::frameDue, this, [this] { m_buffer = &m_display->buffer(); });
-    connect(&m_beat, &FrameBeat::frameShown, this, &HostedView::putFrame);
 }
 
 HostedView::~HostedView() = default;
@@ -82,20 +77,27 @@ void HostedView::readEvents()
     }
 }
 
-// Called once per frame while the picture is held.
-void HostedView::copyChanged(const QRegion &changed)
+bool HostedView::beginFrame()
+{
+    m_buffer = &m_display->buffer();
+    return true;
+}
+
+void HostedView::frameChanged(Picture &held, const QRegion &changed)
 {
     m_copied = (std::exchange(m_exposed, QRegion()) + changed) & QRect(QPoint(), m_buffer->size());
     if (!m_copied.isEmpty())
-        copyRegion(m_engine.heldPicture().image(), *m_buffer, QPoint(), m_copied, m_copyPool);
+        copyRegion(held.image(), *m_buffer, QPoint(), m_copied, m_copyPool);
 }
 
-void HostedView::putFrame()
+bool HostedView::endFrame()
 {
-    if (!m_copied.isEmpty())
+    const bool sent = !m_copied.isEmpty();
+    if (sent)
         m_display->put(std::exchange(m_copied, QRegion()));
     // Waiting for the server may have read events that the socket no longer announces.
     readEvents();
+    return sent;
 }
 
 } // namespace prismora

@@ -6,6 +6,7 @@
 
 #include "bandpool.h"
 #include "framebeat.h"
+#include "frametarget.h"
 
 #include <QObject>
 #include <QRegion>
@@ -25,7 +26,7 @@ class XDisplay;
 // directly: no window, widget or input of our own. It follows the window's size and repaints
 // what the server reports uncovered. Changes reach the screen once per display frame, as in the
 // program's own window.
-class HostedView : public QObject
+class HostedView : public QObject, private FrameTarget
 {
     Q_OBJECT
 public:
@@ -44,6 +45,8 @@ public:
 
     // Asks for the picture's changed area to be shown at the next frame.
     void scheduleFrame();
+    // At most this many frames a second; 0 for the beat's 60.
+    void setFrameRateLimit(int framesPerSecond) { m_beat.setFrameRateLimit(framesPerSecond); }
     // Matches the picture to the window's size.
     void syncPicture();
 
@@ -60,8 +63,13 @@ signals:
 private:
     HostedView(std::unique_ptr<XDisplay> display, AnimatedPicture &engine);
     void readEvents();
-    void copyChanged(const QRegion &changed);
-    void putFrame();
+    // Reading the buffer first waits for the server to have read the last frame out of it,
+    // which must not hold up the drawing thread: it is done before the picture is held.
+    bool beginFrame() override;
+    // Copies the changed and exposed areas into the buffer.
+    void frameChanged(Picture &held, const QRegion &changed) override;
+    // Puts them into the window.
+    bool endFrame() override;
 
     std::unique_ptr<XDisplay> m_display;
     quint32 m_window = 0;

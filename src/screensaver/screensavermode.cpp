@@ -67,6 +67,7 @@ int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &opt
                      &Animation::setSeen);
 
     applyStartOptions(engine.animation(), options);
+    view->setFrameRateLimit(options.frameRate.value_or(0));
     engine.start();
     return app.exec();
 }

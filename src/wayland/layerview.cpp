@@ -20,6 +20,12 @@ namespace {
 
 // How long a frame callback may keep us waiting before the picture counts as unseen.
 constexpr int UnseenAfterMs = 1000;
+// How long the picture may wait, undrawn, for the compositor to let go of a buffer before it
+// is taken home: a compositor answers a commit within a frame or two.
+constexpr int WaitForBufferMs = 50;
+// The wallpaper's frames a second unless told: at 3840x2160 half the compositor's work of 60,
+// with a rosette that grows as smoothly to the eye.
+constexpr int WallpaperFrameRate = 30;
 
 constexpr std::uint32_t AllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -57,16 +63,19 @@ LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer l
     : m_client(client), m_outputScale(std::max(1, output.scale)), m_outputMode(output.modeSize),
       m_engine(random ? std::move(random)
                       : std::make_unique<ClockRandom>(ClockRandom::fromEntropy())),
-      m_beat(m_engine, [this](const QRegion &changed) { copyChanged(changed); }),
-      m_copyPool(frameCopyHelpers())
+      m_copyPool(frameCopyHelpers()), m_frames(m_copyPool), m_beat(m_engine, *this)
 {
     m_unseenTimer.setSingleShot(true);
     m_unseenTimer.setInterval(UnseenAfterMs);
     connect(&m_unseenTimer, &QTimer::timeout, this,
             [this] { m_engine.animation().setSeen(false); });
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setInterval(WaitForBufferMs);
+    connect(&m_waitTimer, &QTimer::timeout, this, &LayerView::stopWaiting);
     connect(&m_engine.animation(), &Animation::pictureChanged, this, &LayerView::scheduleFrame);
-    connect(&m_beat, &FrameBeat::frameDue, this, &LayerView::takeBuffer);
-    connect(&m_beat, &FrameBeat::frameShown, this, &LayerView::commitFrame);
+    m_beat.setDisplayPaced(true);
+    m_beat.setFrameRateLimit(
+        options.frameRate.value_or(layer == Layer::Background ? WallpaperFrameRate : 0));
     applyStartOptions(m_engine.animation(), options);
 
     m_surface.reset(wl_compositor_create_surface(client.compositor()));
@@ -123,9 +132,10 @@ LayerView::LayerView(WaylandClient &client, const WaylandOutput &output, Layer l
 LayerView::~LayerView()
 {
     m_beat.stop();
+    m_engine.animation().StopTimers();
+    dropBuffers();
     // The surface's objects end before the requests go out.
     m_frame.reset();
-    m_buffers = {};
     m_viewport.reset();
     m_fractional.reset();
     m_layer.reset();
@@ -147,6 +157,7 @@ void LayerView::stop()
     m_stopped = true;
     m_beat.stop();
     m_unseenTimer.stop();
+    m_waitTimer.stop();
     m_engine.animation().StopTimers();
 }
 
@@ -154,9 +165,7 @@ void LayerView::stop()
 void LayerView::fail(const QString &why)
 {
     stop();
-    m_target = nullptr;
-    for (auto &buffer : m_buffers)
-        buffer.reset();
+    dropBuffers();
     m_engine.picture().fitTo(QSize(1, 1));
     emit failed(why);
 }
@@ -194,20 +203,6 @@ void LayerView::applySize()
     const QSize pixels(qRound(m_logicalSize.width() * scale),
                        qRound(m_logicalSize.height() * scale));
     const bool newBuffers = !m_buffers[0] || m_buffers[0]->size() != pixels;
-    if (newBuffers) {
-        for (auto &buffer : m_buffers) {
-            QString error;
-            buffer = ShmBuffer::create(
-                m_client.shm(), pixels,
-                [this] {
-                    if (m_wanted && !m_frame && !m_stopped)
-                        m_beat.showNow();
-                },
-                &error);
-            if (!buffer)
-                return fail(error);
-        }
-    }
     if (m_viewport) {
         wl_surface_set_buffer_scale(m_surface.get(), 1);
         wp_viewport_set_destination(m_viewport.get(), m_logicalSize.width(),
@@ -222,6 +217,8 @@ void LayerView::applySize()
 
     if (newBuffers || scale != m_scale) {
         m_scale = scale;
+        // The picture takes the new size in memory of its own, out of the old buffers, which
+        // then go.
         Picture &picture = m_engine.picture();
         picture.setPixelsPerTwip(Picture::DefaultPixelsPerTwip * m_scale);
         if (!picture.fitTo(pixels))
@@ -230,6 +227,12 @@ void LayerView::applySize()
                     .arg(pixels.width())
                     .arg(pixels.height())
                     .arg((qint64(pixels.width()) * pixels.height() * 4 + 999999) / 1000000));
+        if (newBuffers) {
+            dropBuffers();
+            makeBuffers(pixels);
+            if (m_stopped)
+                return;
+        }
         if (m_started)
             m_engine.animation().RestartFigures();
     }
@@ -240,69 +243,60 @@ void LayerView::applySize()
     scheduleFrame();
 }
 
+// Two buffers of `pixels`; the picture moves into one at the next frame.
+void LayerView::makeBuffers(QSize pixels)
+{
+    for (int i = 0; i < int(m_buffers.size()); ++i) {
+        QString error;
+        m_buffers[std::size_t(i)] = ShmBuffer::create(
+            m_client.shm(), pixels, [this, i] { bufferReleased(i); }, &error);
+        if (!m_buffers[std::size_t(i)])
+            return fail(error);
+    }
+    std::vector<QImage *> images;
+    for (auto &buffer : m_buffers)
+        images.push_back(&buffer->image());
+    m_frames.setBuffers(images);
+}
+
+// The picture leaves the buffers before they go: home, at the size of a pixel where it lay in
+// them (whatever calls this sets its size next, or the view is going).
+void LayerView::dropBuffers()
+{
+    m_waitTimer.stop();
+    if (m_frames.bufferCount() > 0) {
+        Picture &picture = m_engine.picture();
+        if (!picture.isHome())
+            picture.fitTo(QSize(1, 1));
+        m_frames.setBuffers({});
+    }
+    for (auto &buffer : m_buffers)
+        buffer.reset();
+}
+
 void LayerView::scheduleFrame()
 {
-    m_wanted = true;
-    if (m_configured && !m_stopped && !m_frame)
-        m_beat.showNow();
+    if (m_configured && !m_stopped)
+        m_beat.schedule();
 }
 
-// Called as a frame falls due, before the picture is held: the buffer the frame goes into, if
-// one is free and the compositor has shown the last frame. Of two free buffers, the one that
-// has missed less, so that a compositor that lets go of a buffer at once gets one buffer
-// brought up to date frame after frame.
-void LayerView::takeBuffer()
+bool LayerView::beginFrame()
 {
-    m_target = nullptr;
-    if (m_frame || !m_buffers[0] || !m_buffers[1])
-        return;
-    const auto missed = [](const ShmBuffer &buffer) {
-        qint64 pixels = 0;
-        for (const QRect &rect : buffer.stale)
-            pixels += qint64(rect.width()) * rect.height();
-        return pixels;
-    };
-    for (auto &buffer : m_buffers)
-        if (!buffer->busy() && (!m_target || missed(*buffer) < missed(*m_target)))
-            m_target = buffer.get();
+    return !m_stopped && m_frames.bufferCount() > 0 && m_frames.canSend();
 }
 
-// Called once per frame while the picture is held. Each buffer keeps what it has missed, so
-// that the one that goes out next is brought up to date whichever it is.
-void LayerView::copyChanged(const QRegion &changed)
+// Called once per frame while the picture is held: the commit and the picture's move to the
+// next buffer happen before any batch can draw into the buffer sent.
+void LayerView::frameChanged(Picture &held, const QRegion &changed)
 {
-    for (auto &buffer : m_buffers)
-        if (buffer)
-            buffer->stale += changed;
-    m_copied = QRegion();
-    if (!m_target) {
-        // Shown once a buffer is free or the compositor asks for the next frame.
-        m_wanted = true;
+    m_committed = false;
+    QRegion damage;
+    const int index = m_frames.prepare(held, changed, &damage);
+    if (index < 0 || (damage.isEmpty() && !m_mustCommit))
         return;
-    }
-    const QImage &picture = m_engine.heldPicture().image();
-    m_copied = std::exchange(m_target->stale, QRegion()) &
-               QRect(QPoint(), m_target->size()).intersected(picture.rect());
-    if (!m_copied.isEmpty())
-        copyRegion(picture, m_target->image(), QPoint(), m_copied, m_copyPool);
-}
-
-void LayerView::commitFrame()
-{
-    ShmBuffer *target = std::exchange(m_target, nullptr);
-    // A batch still being drawn shows at the next frame callback; where no frame is awaited,
-    // the beat looks again once it may be drawn.
-    const bool more = m_beat.leftWork();
-    if (!target || (m_copied.isEmpty() && !m_mustCommit)) {
-        m_wanted = m_wanted || more;
-        if (more && !m_frame)
-            m_beat.schedule();
-        return;
-    }
-    m_wanted = more;
     m_mustCommit = false;
-    wl_surface_attach(m_surface.get(), target->buffer(), 0, 0);
-    for (const QRect &rect : std::exchange(m_copied, QRegion()))
+    wl_surface_attach(m_surface.get(), m_buffers[std::size_t(index)]->buffer(), 0, 0);
+    for (const QRect &rect : damage)
         wl_surface_damage_buffer(m_surface.get(), rect.x(), rect.y(), rect.width(), rect.height());
     static const wl_callback_listener listener{[](void *data, wl_callback *, std::uint32_t) {
         static_cast<LayerView *>(data)->frameDone();
@@ -310,9 +304,56 @@ void LayerView::commitFrame()
     m_frame.reset(wl_surface_frame(m_surface.get()));
     wl_callback_add_listener(m_frame.get(), &listener, this);
     wl_surface_commit(m_surface.get());
-    target->markBusy();
+    m_buffers[std::size_t(index)]->markBusy();
+    m_committed = true;
+    if (!m_frames.sent(held, index)) {
+        // No batch is drawn into the buffer the compositor now reads until it lets go of one.
+        const bool paused = m_engine.pauseDrawing([this] { stopWaiting(); });
+        if (paused)
+            m_waitTimer.start();
+        else
+            m_frames.goHome(held);
+    }
+}
+
+bool LayerView::endFrame()
+{
+    if (!m_committed)
+        return false;
+    m_committed = false;
     m_unseenTimer.start();
     m_client.flush();
+    return true;
+}
+
+void LayerView::bufferReleased(int index)
+{
+    m_frames.released(index);
+    if (m_stopped)
+        return;
+    if (m_frames.waiting()) {
+        const auto held = m_engine.hold();
+        if (!m_frames.moveOn(m_engine.heldPicture()))
+            return;
+        m_waitTimer.stop();
+        m_engine.resumeDrawing();
+    }
+    // A frame that found no free buffer goes now.
+    m_beat.retry();
+}
+
+void LayerView::stopWaiting()
+{
+    m_waitTimer.stop();
+    {
+        const auto held = m_engine.hold();
+        Picture &picture = m_engine.heldPicture();
+        if (m_frames.waiting() && !m_frames.moveOn(picture) && !m_frames.goHome(picture)) {
+            // No memory to take the picture home: it goes on in the buffer it is in, which
+            // the compositor may show with a batch half drawn until the next frame.
+        }
+    }
+    m_engine.resumeDrawing();
 }
 
 void LayerView::frameDone()
@@ -322,9 +363,8 @@ void LayerView::frameDone()
         return;
     m_unseenTimer.stop();
     m_engine.animation().setSeen(true);
-    // The compositor's frame callback is the clock: the next frame goes out now.
-    if (m_wanted)
-        m_beat.showNow();
+    // The compositor's frame callback is the clock: a change waiting goes out now.
+    m_beat.displayReady();
 }
 
 } // namespace prismora

@@ -7,6 +7,8 @@
 #include "animatedpicture.h"
 #include "bandpool.h"
 #include "framebeat.h"
+#include "frametarget.h"
+#include "sharedframes.h"
 #include "waylandhandle.h"
 
 #include <QObject>
@@ -41,11 +43,12 @@ struct WaylandOutput;
 // taking the keyboard (the idle screensaver). It has a picture and a rosette of its own, centred
 // on the output, and draws at the output's scale: the fractional one the compositor prefers for
 // the surface where it says (the buffer then shown at the surface's size through a viewport),
-// else the output's whole one. Frames go out as the compositor asks for them:
-// the changed area is copied into whichever of two shared buffers is free, once per frame
-// callback. When no frame callback comes for about a second (the output is off, covered by a
-// full-screen window or not shown), the steps pause until the next one.
-class LayerView : public QObject
+// else the output's whole one. The picture is drawn straight into two buffers shared with the
+// compositor (SharedFrames), and frames go out as the compositor asks for them (its frame
+// callbacks), no more often than the frame rate allows. When no frame callback comes for about
+// a second (the output is off, covered by a full-screen window or not shown), the steps pause
+// until the next one.
+class LayerView : public QObject, private FrameTarget
 {
     Q_OBJECT
 public:
@@ -78,10 +81,17 @@ private:
     void fail(const QString &why);
     void applySize();
     double drawingScale() const;
+    void makeBuffers(QSize pixels);
+    void dropBuffers();
     void scheduleFrame();
-    void takeBuffer();
-    void copyChanged(const QRegion &changed);
-    void commitFrame();
+    bool beginFrame() override;
+    // Sends the buffer the picture is in, damaged where it changed, and moves the picture on.
+    void frameChanged(Picture &held, const QRegion &changed) override;
+    bool endFrame() override;
+    void bufferReleased(int index);
+    // The picture waits, undrawn, in a buffer the compositor holds: it goes home rather than
+    // wait longer.
+    void stopWaiting();
     void frameDone();
 
     WaylandClient &m_client;
@@ -89,10 +99,13 @@ private:
     int m_outputScale = 1;
     QSize m_outputMode;
     AnimatedPicture m_engine;
-    FrameBeat m_beat;
     BandPool m_copyPool;
+    SharedFrames m_frames;
+    FrameBeat m_beat;
     // Runs while a frame callback is awaited: when it fires, nothing is seen.
     QTimer m_unseenTimer;
+    // Runs while the picture waits for the compositor to let go of a buffer.
+    QTimer m_waitTimer;
     // The surface's objects, ended in the reverse order: the frame callback and the buffers
     // first, the surface last.
     WaylandHandle<wl_surface, endSurface> m_surface;
@@ -103,9 +116,8 @@ private:
     std::uint32_t m_preferred120 = 0;
     std::array<std::unique_ptr<ShmBuffer>, 2> m_buffers;
     WaylandHandle<wl_callback, endCallback> m_frame;
-    // The buffer of the frame being made, and what was copied into it.
-    ShmBuffer *m_target = nullptr;
-    QRegion m_copied;
+    // The frame committed in frameChanged(), to flush in endFrame().
+    bool m_committed = false;
     // The surface's size as the compositor configured it, and the scale the picture is drawn at.
     QSize m_logicalSize;
     double m_scale = 1;
@@ -113,8 +125,6 @@ private:
     bool m_started = false;
     // Closed by the compositor, or failed: nothing more is drawn or sent.
     bool m_stopped = false;
-    // The picture changed since the last frame went out.
-    bool m_wanted = false;
     // A configure was answered: the next frame goes out even if nothing changed.
     bool m_mustCommit = false;
 };

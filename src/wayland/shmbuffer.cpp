@@ -72,7 +72,6 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm *shm, QSize size,
     // XRGB8888 is the 32-bit word 0xffRRGGBB in the machine's byte order, as the picture's.
     buffer->m_image = QImage(static_cast<uchar *>(memory), size.width(), size.height(), stride,
                              QImage::Format_RGB32);
-    buffer->stale = QRect(QPoint(), size);
     return buffer;
 }
 

@@ -15,8 +15,8 @@ struct wl_shm;
 
 namespace prismora {
 
-// A buffer of pixels shared with the compositor through an anonymous file: the image a frame
-// is copied into, and the wl_buffer that hands it over. The compositor may read it from the
+// A buffer of pixels shared with the compositor through an anonymous file: the image the
+// picture is drawn in, and the wl_buffer that hands it over. The compositor may read it from the
 // commit that shows it until it releases it; until then it is busy and must not be written.
 class ShmBuffer
 {
@@ -36,9 +36,6 @@ public:
     bool busy() const { return m_busy; }
     // Hands the buffer to the compositor: busy until it is released.
     void markBusy() { m_busy = true; }
-
-    // What of the picture has changed since this buffer last had it copied in.
-    QRegion stale;
 
 private:
     ShmBuffer() = default;

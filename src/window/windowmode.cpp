@@ -118,6 +118,7 @@ int runWindowMode(const StartOptions &options, const QStringList &toolkitArgumen
         window.placeOnScreen(*screen);
     window.Load();
     applyStartOptions(window.animation(), options);
+    window.view().setFrameRateLimit(options.frameRate.value_or(0));
     return app.exec();
 }
 

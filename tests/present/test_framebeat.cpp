@@ -4,6 +4,7 @@
 
 #include "animatedpicture.h"
 #include "framebeat.h"
+#include "frametarget.h"
 #include "rastersurface.h"
 #include "scriptedrandom.h"
 
@@ -42,16 +43,19 @@ std::unique_ptr<AnimatedPicture> makeEngine(AnimatedPicture::Drawing drawing, bo
     return engine;
 }
 
-// What the beat showed: each frame's changed area.
-struct Frames
+// What the beat showed: each frame's changed area, and how often a frame was asked of it.
+struct Frames : FrameTarget
 {
     QList<QRegion> shown;
-    FrameBeat::Show show()
+    int frames = 0;
+    // A view without a free buffer refuses frames.
+    bool refuse = false;
+    bool beginFrame() override { return !refuse; }
+    void frameChanged(Picture &, const QRegion &changed) override
     {
-        return [this](const QRegion &changed) {
-            if (!changed.isEmpty())
-                shown.append(changed);
-        };
+        ++frames;
+        if (!changed.isEmpty())
+            shown.append(changed);
     }
 };
 
@@ -64,7 +68,10 @@ private slots:
     void showsManyBatchesInOneFrame();
     void showsBatchesStillBeingDrawn();
     void keepsToTheDisplaysPeriod();
-    void showsAtOnceWhenTheViewPaces();
+    void showsAtOnceWhenTheDisplayPaces();
+    void keepsTheChangeForAViewWithoutABuffer();
+    void keepsToTheFrameRate_data();
+    void keepsToTheFrameRate();
 };
 
 // However many batches and requests come between two frames, the picture's change is shown
@@ -73,7 +80,7 @@ void TestFrameBeat::showsManyBatchesInOneFrame()
 {
     const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
     Frames frames;
-    FrameBeat beat(*engine, frames.show());
+    FrameBeat beat(*engine, frames);
     for (int i = 0; i < 5; ++i) {
         engine->animation().DrawFigures();
         beat.schedule();
@@ -92,7 +99,7 @@ void TestFrameBeat::showsBatchesStillBeingDrawn()
 {
     const auto engine = makeEngine(AnimatedPicture::Drawing::OwnThread, true);
     Frames frames;
-    FrameBeat beat(*engine, frames.show());
+    FrameBeat beat(*engine, frames);
     for (int i = 0; i < 10; ++i)
         engine->animation().DrawFigures();
     engine->animation().StopTimers();
@@ -107,8 +114,8 @@ void TestFrameBeat::showsBatchesStillBeingDrawn()
 void TestFrameBeat::keepsToTheDisplaysPeriod()
 {
     const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
-    int frames = 0;
-    FrameBeat beat(*engine, [&frames](const QRegion &) { ++frames; });
+    Frames target;
+    FrameBeat beat(*engine, target);
     constexpr double PeriodMs = 30;
     beat.setFramePeriod([] { return PeriodMs; });
     QTimer requests;
@@ -120,37 +127,101 @@ void TestFrameBeat::keepsToTheDisplaysPeriod()
     QTest::qWait(300);
     requests.stop();
     const double elapsedMs = double(clock.elapsed());
-    QVERIFY(frames >= 1);
-    QVERIFY2(frames <= int(elapsedMs / PeriodMs) + 2,
-             qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames).arg(elapsedMs)));
+    QVERIFY(target.frames >= 1);
+    QVERIFY2(target.frames <= int(elapsedMs / PeriodMs) + 2,
+             qPrintable(QStringLiteral("%1 frames in %2 ms").arg(target.frames).arg(elapsedMs)));
 }
 
-// A view paced by its display shows the change at once, and a batch still being drawn is left
-// for the view's next frame, not for a timer of the beat's own.
-void TestFrameBeat::showsAtOnceWhenTheViewPaces()
+// A view paced by its display shows the change at once when the display is ready, then waits
+// for the display's word; a batch still being drawn is left for the display's next frame, not
+// for a timer of the beat's own.
+void TestFrameBeat::showsAtOnceWhenTheDisplayPaces()
 {
     const auto engine = makeEngine(AnimatedPicture::Drawing::OwnThread, true);
     Frames frames;
-    FrameBeat beat(*engine, frames.show());
+    FrameBeat beat(*engine, frames);
+    beat.setDisplayPaced(true);
     engine->animation().DrawFigures();
     engine->animation().StopTimers();
     engine->animation().picture(); // drawn
-    beat.showNow();
+    beat.schedule();
     QCOMPARE(frames.shown.size(), 1);
     QVERIFY(!beat.leftWork());
 
     for (int i = 0; i < 10; ++i)
         engine->animation().DrawFigures();
     engine->animation().StopTimers();
-    beat.showNow();
+    // The display has not shown the last frame yet: nothing goes.
+    beat.schedule();
+    QCOMPARE(frames.frames, 1);
+    beat.displayReady();
+    QCOMPARE(frames.frames, 2);
     QVERIFY(beat.leftWork());
     QVERIFY(!beat.isScheduled());
-    // What it left is shown by the view's next frame, all of it.
+    // What it left is shown by the display's next frame, all of it.
     engine->animation().picture();
-    beat.showNow();
+    beat.displayReady();
+    QCOMPARE(frames.frames, 3);
     QVERIFY(!beat.leftWork());
     const auto held = engine->hold();
     QVERIFY(engine->heldPicture().takeDirtyRegion().isEmpty());
+}
+
+// A view that has no buffer free keeps the change in the picture: the frame goes, all of it,
+// once the view asks again.
+void TestFrameBeat::keepsTheChangeForAViewWithoutABuffer()
+{
+    const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
+    Frames frames;
+    FrameBeat beat(*engine, frames);
+    beat.setDisplayPaced(true);
+    frames.refuse = true;
+    engine->animation().DrawFigures();
+    engine->animation().StopTimers();
+    beat.schedule();
+    QCOMPARE(frames.frames, 0);
+    const QRect drawn = engine->picture().dirty();
+    QVERIFY(!drawn.isEmpty());
+    frames.refuse = false;
+    beat.retry();
+    QCOMPARE(frames.frames, 1);
+    QCOMPARE(frames.shown.value(0).boundingRect(), drawn);
+}
+
+// A frame rate below the display's: the display's readiness and requests far more often still
+// give no more frames than the rate, on either clock.
+void TestFrameBeat::keepsToTheFrameRate_data()
+{
+    QTest::addColumn<bool>("displayPaced");
+    QTest::newRow("own beat") << false;
+    QTest::newRow("display's frames") << true;
+}
+
+void TestFrameBeat::keepsToTheFrameRate()
+{
+    QFETCH(bool, displayPaced);
+    const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
+    Frames target;
+    FrameBeat beat(*engine, target);
+    beat.setDisplayPaced(displayPaced);
+    beat.setFramePeriod([] { return 5.0; });
+    constexpr int Rate = 20;
+    beat.setFrameRateLimit(Rate);
+    QTimer requests;
+    requests.setInterval(1);
+    QObject::connect(&requests, &QTimer::timeout, &beat, [&beat] {
+        beat.schedule();
+        beat.displayReady();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    requests.start();
+    QTest::qWait(400);
+    requests.stop();
+    const double elapsedMs = double(clock.elapsed());
+    QVERIFY(target.frames >= 2);
+    QVERIFY2(target.frames <= int(elapsedMs * Rate / 1000) + 1,
+             qPrintable(QStringLiteral("%1 frames in %2 ms").arg(target.frames).arg(elapsedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestFrameBeat)

@@ -35,7 +35,7 @@ DrawingThread::~DrawingThread()
 void DrawingThread::submit()
 {
     std::unique_lock lock(m_queueMutex);
-    m_done.wait(lock, [this] { return m_queue.size() < m_backlog; });
+    m_done.wait(lock, [this] { return m_queue.size() < m_backlog || m_paused; });
     m_queue.push_back(std::move(m_recorder.ops()));
     m_recorder.ops().clear();
     if (!m_spare.empty()) {
@@ -49,7 +49,40 @@ void DrawingThread::submit()
 void DrawingThread::finish()
 {
     std::unique_lock lock(m_queueMutex);
+    if (m_paused) {
+        const std::function<void()> wake = m_wakeFromPause;
+        lock.unlock();
+        if (wake)
+            wake();
+        resumeDrawing();
+        lock.lock();
+    }
     m_done.wait(lock, [this] { return m_queue.empty() && !m_drawing; });
+}
+
+void DrawingThread::pauseDrawing(std::function<void()> wake)
+{
+    const std::lock_guard lock(m_queueMutex);
+    m_paused = true;
+    m_wakeFromPause = std::move(wake);
+}
+
+void DrawingThread::resumeDrawing()
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        if (!m_paused)
+            return;
+        m_paused = false;
+        m_wakeFromPause = nullptr;
+    }
+    m_wake.notify_one();
+}
+
+bool DrawingThread::drawingPaused()
+{
+    const std::lock_guard lock(m_queueMutex);
+    return m_paused;
 }
 
 bool DrawingThread::busy()
@@ -62,9 +95,11 @@ void DrawingThread::run()
 {
     std::unique_lock lock(m_queueMutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty())
-            return; // stopping, and every batch is drawn
+        m_wake.wait(lock, [this] { return (!m_queue.empty() && !m_paused) || m_stopping; });
+        // Stopping, and every batch is drawn; or stopping while paused, when the picture's
+        // place may be gone already: what waits is left undrawn.
+        if (m_queue.empty() || m_paused)
+            return;
         std::vector<SurfaceOp> ops = std::move(m_queue.front());
         m_queue.pop_front();
         m_drawing = true;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -68,6 +69,15 @@ public:
     // Keeps the picture between two batches for as long as the lock is held.
     std::unique_lock<std::mutex> hold() { return std::unique_lock(m_pictureMutex); }
 
+    // For a picture whose pixels the display reads until it lets them go: no batch is drawn
+    // until resumeDrawing(); batches handed over meanwhile wait, however many (the pause is
+    // the display's to keep short). Call while holding the picture. A finish() meanwhile
+    // calls `wake` first, which is to give the picture a place to be drawn and resume; should
+    // it not, the drawing resumes anyway rather than wait for ever.
+    void pauseDrawing(std::function<void()> wake);
+    void resumeDrawing();
+    bool drawingPaused();
+
 private:
     void run();
 
@@ -82,6 +92,8 @@ private:
     std::vector<std::vector<SurfaceOp>> m_spare; // drawn lists, kept for their memory
     bool m_drawing = false;
     bool m_stopping = false;
+    bool m_paused = false;
+    std::function<void()> m_wakeFromPause;
 
     std::mutex m_pictureMutex;
     std::thread m_thread;

@@ -60,11 +60,35 @@ bool Picture::replaceImage(QSize size)
     }
     m_image = QImage();
     m_image = std::move(replacement);
+    m_borrowed = false;
     m_tileColumns = (m_image.width() + DirtyTile - 1) / DirtyTile;
     m_dirtyTiles.assign(std::size_t(m_tileColumns) *
                             std::size_t((m_image.height() + DirtyTile - 1) / DirtyTile),
                         0);
     markDirty(m_image.rect());
+    return true;
+}
+
+void Picture::moveInto(uchar *pixels, qsizetype bytesPerLine)
+{
+    // An image of its own over that memory, so that nothing else shares the image's data and
+    // drawing never detaches it.
+    m_image = QImage(pixels, m_image.width(), m_image.height(), bytesPerLine, m_image.format());
+    m_borrowed = true;
+}
+
+bool Picture::moveHome()
+{
+    if (!m_borrowed)
+        return true;
+    QImage own = newPictureImage(m_image.size());
+    if (own.isNull())
+        return false;
+    const qsizetype rowBytes = qsizetype(m_image.width()) * (m_image.depth() / 8);
+    for (int y = 0; y < m_image.height(); ++y)
+        std::copy_n(m_image.constScanLine(y), rowBytes, own.scanLine(y));
+    m_image = std::move(own);
+    m_borrowed = false;
     return true;
 }
 

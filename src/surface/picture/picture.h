@@ -53,8 +53,24 @@ public:
     // Paints the whole picture in the background colour.
     void clear();
 
+    // The pixels, wherever they live. The image is never to be copied while its pixels lie in
+    // memory that is not the picture's own: a copy shares them, and the next drawing would then
+    // detach the picture into memory nobody shows.
     QImage &image() { return m_image; }
     const QImage &image() const { return m_image; }
+
+    // Moves the pixels into `pixels`, memory of the caller's (a buffer the display reads) as
+    // large as the image and laid out as it is, with `bytesPerLine` bytes a row, which must
+    // already hold the very pixels the picture has. The picture draws there until it is moved
+    // again, or until resize() or fitTo() change its size, which take it back into memory of its
+    // own. The caller keeps that memory for as long, and moves the picture only while nothing
+    // draws on it.
+    void moveInto(uchar *pixels, qsizetype bytesPerLine);
+    // Copies the pixels into memory of the picture's own, where they stay until moved again.
+    // Returns false, changing nothing, when that memory is refused.
+    bool moveHome();
+    // Whether the pixels lie in the picture's own memory.
+    bool isHome() const { return !m_borrowed; }
 
     // A copy of the visible part of the picture, in 32-bit RGB.
     QImage snapshot() const;
@@ -86,6 +102,8 @@ private:
     void markTilesWithin(const QRect &area);
 
     QImage m_image;
+    // The pixels lie in memory given by moveInto().
+    bool m_borrowed = false;
     QSize m_visible;
     double m_pixelsPerTwip;
     Colour m_back = White;

@@ -17,9 +17,7 @@
 namespace prismora {
 
 PictureView::PictureView(AnimatedPicture &engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine),
-      m_beat(engine, [this](const QRegion &changed) { showChanged(changed); }),
-      m_copyPool(frameCopyHelpers())
+    : QWidget(parent), m_engine(engine), m_beat(engine, *this), m_copyPool(frameCopyHelpers())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
@@ -33,8 +31,8 @@ double PictureView::framePeriodMs() const
     return 1000.0 / rate;
 }
 
-// Called once per frame while the picture is held: only asks for the repaint.
-void PictureView::showChanged(const QRegion &dirty)
+// The pixels are read when the window paints.
+void PictureView::frameChanged(Picture &, const QRegion &dirty)
 {
     const double ratio = devicePixelRatioF();
     if (ratio == 1.0) {

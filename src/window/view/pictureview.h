@@ -6,6 +6,7 @@
 
 #include "bandpool.h"
 #include "framebeat.h"
+#include "frametarget.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ inline constexpr double TwipsPerInch = 1440.0;
 // Shows the persistent picture and keeps its visible size and scale in step with the widget.
 // Changes reach the screen at the display's pace: however many batches land in between, the
 // changed area is repainted once per frame.
-class PictureView : public QWidget
+class PictureView : public QWidget, private FrameTarget
 {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
 
     // Asks for the picture's changed area to be shown at the next frame.
     void scheduleFrame() { m_beat.schedule(); }
+    // At most this many frames a second; 0 for the display's rate.
+    void setFrameRateLimit(int framesPerSecond) { m_beat.setFrameRateLimit(framesPerSecond); }
     // Matches the picture to the widget's current size and pixel density.
     void syncPicture();
 
@@ -42,7 +45,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void showChanged(const QRegion &changed);
+    // Asks for the repaint of the frame's changed area.
+    void frameChanged(Picture &held, const QRegion &changed) override;
     double framePeriodMs() const;
     // Copies `region` of the picture straight into the image the painter draws on, shared
     // among threads, where that image takes the picture's pixels as they are; false if not.
