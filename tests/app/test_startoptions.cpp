@@ -62,6 +62,8 @@ private slots:
     void choosesScreens();
     void readsTheWaylandScreenModes_data();
     void readsTheWaylandScreenModes();
+    void readsTheFrameRate_data();
+    void readsTheFrameRate();
 };
 
 void TestStartOptions::readsOptionsAndToolkitForms_data()
@@ -347,6 +349,36 @@ void TestStartOptions::readsTheWaylandScreenModes()
     QCOMPARE(int(line.layer.kind), kind);
     QCOMPARE(line.layer.idleSeconds, seconds);
     QVERIFY(!line.hosted.requested);
+}
+
+// Whole frames a second from 1 to 1000, with any leading zeros; anything else is a usage
+// error (status 2).
+void TestStartOptions::readsTheFrameRate_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<int>("rate"); // 0: not given; -1: refused
+    QTest::newRow("not given") << "--wallpaper" << 0;
+    QTest::newRow("thirty") << "--frame-rate 30" << 30;
+    QTest::newRow("with =, leading zeros") << "--frame-rate=0015 --wallpaper" << 15;
+    QTest::newRow("the least and the most") << "--frame-rate 1 --frame-rate 1000" << 1000;
+    QTest::newRow("zero") << "--frame-rate 0" << -1;
+    QTest::newRow("above the most") << "--frame-rate 1001" << -1;
+    QTest::newRow("a fraction") << "--frame-rate 29.97" << -1;
+    QTest::newRow("negative") << "--frame-rate=-5" << -1;
+    QTest::newRow("no value") << "--frame-rate" << -1;
+}
+
+void TestStartOptions::readsTheFrameRate()
+{
+    QFETCH(QString, arguments);
+    QFETCH(int, rate);
+    const CommandLine line = parseCommandLine(words(arguments));
+    if (rate < 0) {
+        QCOMPARE(line.exitStatus, std::optional<int>(2));
+        return;
+    }
+    QVERIFY(!line.exitStatus);
+    QCOMPARE(line.options.frameRate.value_or(0), rate);
 }
 
 QTEST_MAIN(TestStartOptions)
