@@ -23,9 +23,11 @@
 # and 0.75 or less for the screensaver mode, the wallpaper's batch rate at 1.00 or more.
 #
 #   bench/frames.sh BASELINE_BUILD [BUILD] [--rounds N] [--seconds S] [--warm-up S]
-#                   [--modes "wallpaper screensaver"] [--perf]
+#                   [--modes "wallpaper screensaver"] [--new-args "ARGS"] [--perf]
 #
 # BUILD is build unless told; 3 rounds of 10 s after 3 s of warm-up; SIZE=3840x2160 unless told.
+# --new-args gives the new build's program further arguments in both modes (split at spaces):
+# "--frame-rate 60", say, to compare at the baseline's rate.
 # --perf adds one turn of the new build per mode, not counted in the table, recorded with
 # perf record (DWARF call graphs): the share of the program's samples of the top functions, and
 # of the frame copy (every sample under prismora::copyRegion or the work it shares out, and the
@@ -36,7 +38,7 @@
 set -euo pipefail
 usage() {
   echo "usage: $0 BASELINE_BUILD [BUILD] [--rounds N] [--seconds S] [--warm-up S]" \
-    "[--modes \"wallpaper screensaver\"] [--perf]" >&2
+    "[--modes \"wallpaper screensaver\"] [--new-args \"ARGS\"] [--perf]" >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
@@ -48,12 +50,14 @@ if [ $# -gt 0 ] && [[ $1 != --* ]]; then
   shift
 fi
 rounds=3 seconds=10 warm_up=3 modes="wallpaper screensaver" profile=0
+declare -A extra_args=([baseline]="" [new]="")
 while [ $# -gt 0 ]; do
   case $1 in
   --rounds) rounds=${2:?}; shift 2 ;;
   --seconds) seconds=${2:?}; shift 2 ;;
   --warm-up) warm_up=${2:?}; shift 2 ;;
   --modes) modes=${2:?}; shift 2 ;;
+  --new-args) extra_args[new]=${2?}; shift 2 ;;
   --perf) profile=1; shift ;;
   *) usage ;;
   esac
@@ -93,15 +97,16 @@ chown -R nobody:nogroup "$x_user"
 
 # start_turn MODE WHICH: starts the build's program in the mode; its process id in program_pid.
 start_turn() {
-  local program=$WORK_DIR/programs/$2/prismora
+  local program=$WORK_DIR/programs/$2/prismora args
+  read -ra args <<<"${extra_args[$2]}"
   case $1 in
   wallpaper)
-    env --default-signal=INT "${SESSION[@]}" "$program" --wallpaper >"$WORK_DIR/prismora.log" 2>&1 &
+    env --default-signal=INT "${SESSION[@]}" "$program" --wallpaper "${args[@]}" >"$WORK_DIR/prismora.log" 2>&1 &
     ;;
   screensaver)
     setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$x_user/home" \
       XDG_RUNTIME_DIR="$x_user/runtime" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$DISPLAY" \
-      "$program" -window-id "$host" >"$WORK_DIR/prismora.log" 2>&1 &
+      "$program" -window-id "$host" "${args[@]}" >"$WORK_DIR/prismora.log" 2>&1 &
     ;;
   esac
   program_pid=$!
@@ -198,6 +203,8 @@ table() {
   awk -v mode="$1" -v server="$2" -v hz="$TICKS_PER_SECOND" -v sum_goal="$3" '
     $1 == mode {
       s[$2] += $4; b[$2] += $5; p[$2] += $6; x[$2] += $7
+      if ($3 > last) last = $3
+      round_rate[$2, $3] = $5 / $4; round_cost[$2, $3] = ($6 + $7) / $5
     }
     function ratio(a, c) { return c > 0 ? a / c : 0 }
     END {
@@ -217,6 +224,12 @@ table() {
         sum["baseline"], sum["new"], ratio(sum["new"], sum["baseline"]), sum_goal
       printf "  %-38s %10.1f %10.1f %14.2f\n", "program and " server ", % of a core",
         load["baseline"], load["new"], ratio(load["new"], load["baseline"])
+      rates = costs = ""
+      for (i = 1; i <= last; i++) {
+        rates = rates sprintf(" %.2f", ratio(round_rate["new", i], round_rate["baseline", i]))
+        costs = costs sprintf(" %.2f", ratio(round_cost["new", i], round_cost["baseline", i]))
+      }
+      printf "  each round, new/baseline: batches per second%s; sum per batch%s\n", rates, costs
     }' "$results"
 }
 
