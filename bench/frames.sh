@@ -140,9 +140,8 @@ turn() {
   server_ticks=$(($(cpu_ticks "$server_pid") - server_before))
   kill -0 "$program_pid" 2>/dev/null || fail "$which: the $mode ended while it was measured"
   end_turn
-  if [ "$batches" = "?" ] || [ "$batches" -eq 0 ]; then
-    fail "$which: no batch counted in the $mode"
-  fi
+  [[ $batches =~ ^[0-9]+$ ]] || fail "$which: the batches of the $mode could not be counted"
+  [ "$batches" -gt 0 ] || fail "$which: no batch counted in the $mode"
   echo "$mode $which $round $seconds $batches $program_ticks $server_ticks" >>"$results"
   awk -v which="$which" -v round="$round" -v s="$seconds" -v b="$batches" -v p="$program_ticks" \
     -v x="$server_ticks" -v hz="$TICKS_PER_SECOND" 'BEGIN {

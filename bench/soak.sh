@@ -155,6 +155,8 @@ for ((minute = 1; minute <= minutes; minute++)); do
   alive "in the minute's second half" "$((minute - 1))"
   line="$minute"
   for i in 0 1; do
+    [[ ${first[i]:-} =~ ^[0-9]+$ && ${second[i]:-} =~ ^[0-9]+$ ]] ||
+      fail "the batches of the ${modes[i]} could not be counted in minute $minute"
     line+=" $(holdings "${pid[${modes[i]}]}") $(awk -v a="${first[i]}" -v b="${second[i]}" \
       'BEGIN {printf "%.1f", (a + b) / 60}')"
   done
