@@ -19,7 +19,7 @@
 # Batches are counted from outside, with a uprobe on each copy's prismora::DrawFigures
 # (bench/lib/batches.sh), CPU time from /proc/PID/stat of the program and of the server. The
 # table of each mode gives both builds' figures over all rounds and the ratios new / baseline,
-# with the goals of the change: the sum of the CPU per batch at 0.60 or less for the wallpaper
+# with the goals the new build is held to: the sum of the CPU per batch at 0.60 or less for the wallpaper
 # and 0.75 or less for the screensaver mode, the wallpaper's batch rate at 1.00 or more.
 #
 #   bench/frames.sh BASELINE_BUILD [BUILD] [--rounds N] [--seconds S] [--warm-up S]
@@ -27,7 +27,7 @@
 #
 # BUILD is build unless told; 3 rounds of 10 s after 3 s of warm-up; SIZE=3840x2160 unless told.
 # --new-args gives the new build's program further arguments in both modes (split at spaces):
-# "--frame-rate 60", say, to compare at the baseline's rate.
+# "--frame-rate 60", say, to compare at another rate than the one it starts with.
 # --perf adds one turn of the new build per mode, not counted in the table, recorded with
 # perf record (DWARF call graphs): the share of the program's samples of the top functions, and
 # of the frame copy (every sample under prismora::copyRegion or the work it shares out, and the
