@@ -17,7 +17,9 @@
 #                X server, and their sum.
 #
 # Batches are counted from outside, with a uprobe on each copy's prismora::DrawFigures
-# (bench/lib/batches.sh), CPU time from /proc/PID/stat of the program and of the server. The
+# (bench/lib/batches.sh), CPU time from /proc/PID/stat of the program and of the server. After
+# the counting, two grabs of the screen half a second apart have to show a rosette that moves,
+# or the run fails: what a turn counts has reached the screen. The
 # table of each mode gives both builds' figures over all rounds and the ratios new / baseline,
 # with the goals the new build is held to: the sum of the CPU per batch at 0.60 or less for the wallpaper
 # and 0.75 or less for the screensaver mode, the wallpaper's batch rate at 1.00 or more.
@@ -72,6 +74,7 @@ bench_dir=$(cd "$(dirname "$0")" && pwd)
 . "$bench_dir/lib/batches.sh"
 cleanup_more() { remove_batch_probes; }
 [ "$(id -u)" = 0 ] || fail "run as root"
+require_tools convert compare import
 
 # Each build's program copied where the user nobody may run it, with a probe of its own.
 chmod 711 "$WORK_DIR"
@@ -126,7 +129,29 @@ fail_details() {
   return 0
 }
 
-# turn MODE WHICH ROUND: one counted turn; appends "MODE WHICH ROUND SECONDS BATCHES
+# grab MODE FILE: what the screen shows of the mode: sway's output, the window on X.
+grab() {
+  case $1 in
+  wallpaper) "${SESSION[@]}" grim -o HEADLESS-1 - >"$2" 2>/dev/null ;;
+  screensaver) import -window "$host" "$2" 2>/dev/null ;;
+  esac
+}
+
+# on_screen MODE WHICH: fails unless the screen shows a rosette (20 colours or more) that changes
+# within half a second: a build does not get its figures for batches that never reach the screen.
+on_screen() {
+  local before=$WORK_DIR/before.png after=$WORK_DIR/after.png
+  grab "$1" "$before" || fail "$2: no grab of the $1"
+  sleep 0.5
+  grab "$1" "$after" || fail "$2: no grab of the $1"
+  [ "$(convert "$after" -alpha off -format %k info:)" -ge 20 ] ||
+    fail "$2: the $1 shows no rosette on the screen"
+  if compare -metric AE "$before" "$after" null: 2>/dev/null; then
+    fail "$2: the $1's picture on the screen stayed the same for half a second"
+  fi
+}
+
+# turn MODE WHICH ROUND: one counted turn, then a look at the screen; appends "MODE WHICH ROUND SECONDS BATCHES
 # PROGRAM_TICKS SERVER_TICKS" to the results and prints the turn's figures.
 turn() {
   local mode=$1 which=$2 round=$3 program_before server_before batches program_ticks server_ticks
@@ -139,6 +164,7 @@ turn() {
   program_ticks=$(($(cpu_ticks "$program_pid") - program_before))
   server_ticks=$(($(cpu_ticks "$server_pid") - server_before))
   kill -0 "$program_pid" 2>/dev/null || fail "$which: the $mode ended while it was measured"
+  on_screen "$mode" "$which"
   end_turn
   [[ $batches =~ ^[0-9]+$ ]] || fail "$which: the batches of the $mode could not be counted"
   [ "$batches" -gt 0 ] || fail "$which: no batch counted in the $mode"
