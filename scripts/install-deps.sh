@@ -30,6 +30,7 @@ test_packages=(
   devscripts lintian man-db debootstrap
   dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
   python3-xlib xscreensaver
+  linux-perf
 )
 # Test tools that only later releases package (labwc and wlrctl from Debian 13 on): wanted where
 # apt knows them; elsewhere the tests that use them skip.
