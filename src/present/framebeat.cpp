@@ -47,6 +47,7 @@ void FrameBeat::schedule()
 
 void FrameBeat::displayReady()
 {
+    ++m_readies;
     m_displayReady = true;
     tryFrame();
 }
@@ -99,8 +100,10 @@ void FrameBeat::showFrame(double now)
         m_leftWork = m_engine.drawingBusy();
         m_target.frameChanged(picture, changed.isEmpty() ? changed : joinedAcrossGaps(changed));
     }
+    const unsigned readies = m_readies;
     const bool sent = m_target.endFrame();
-    if (m_displayPaced && sent)
+    // Busy until the display says it showed the frame, unless it said so already.
+    if (m_displayPaced && sent && readies == m_readies)
         m_displayReady = false;
     // Stopped by the view as the frame went out (its window gone, say): nothing more.
     if (!m_leftWork || stops != m_stops)

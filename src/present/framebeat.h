@@ -68,6 +68,7 @@ private:
     bool m_wanted = false;
     bool m_leftWork = false;
     unsigned m_stops = 0;
+    unsigned m_readies = 0;
     // When the next frame of the steady beat falls due, and when the last frame went out.
     double m_nextBeatMs = 0;
     double m_lastFrameMs = -1e9;

@@ -7,10 +7,12 @@
 #include "bandpool.h"
 #include "framebeat.h"
 #include "frametarget.h"
+#include "sharedframes.h"
 
 #include <QObject>
 #include <QRegion>
 #include <QSize>
+#include <QTimer>
 
 #include <memory>
 
@@ -25,7 +27,9 @@ class XDisplay;
 // screensaver's window, its settings' preview, or the root window), by talking to the X server
 // directly: no window, widget or input of our own. It follows the window's size and repaints
 // what the server reports uncovered. Changes reach the screen once per display frame, as in the
-// program's own window.
+// program's own window. Where the server reads the buffer itself (shared memory, a window of 24
+// or 32 bits a pixel) the picture is drawn in it: a frame puts the changed area into the window,
+// and the drawing waits until the server has read it.
 class HostedView : public QObject, private FrameTarget
 {
     Q_OBJECT
@@ -64,12 +68,19 @@ private:
     HostedView(std::unique_ptr<XDisplay> display, AnimatedPicture &engine);
     void readEvents();
     // Reading the buffer first waits for the server to have read the last frame out of it,
-    // which must not hold up the drawing thread: it is done before the picture is held.
+    // which must not hold up the drawing thread: it is done before the picture is held. Where
+    // the picture lives in the buffer, a frame waits instead until the server has read it.
     bool beginFrame() override;
-    // Copies the changed and exposed areas into the buffer.
+    // Copies the changed and exposed areas into the buffer, or, where the picture lives in it,
+    // puts them into the window and keeps the drawing waiting until the server has read them.
     void frameChanged(Picture &held, const QRegion &changed) override;
-    // Puts them into the window.
+    // Puts what was copied into the window.
     bool endFrame() override;
+    // The server has read the last frame: the picture may be drawn again. Returns false while
+    // it has not; with `wait`, waits for it.
+    bool serverCaughtUp(bool wait);
+    // The picture leaves the buffer before it goes.
+    void leaveBuffer();
 
     std::unique_ptr<XDisplay> m_display;
     quint32 m_window = 0;
@@ -81,8 +92,15 @@ private:
     QRegion m_exposed;
     QRegion m_copied;
     QImage *m_buffer = nullptr;
+    bool m_putDone = false;
     FrameBeat m_beat;
     BandPool m_copyPool;
+    SharedFrames m_frames;
+    // Runs while the drawing waits for the server.
+    QTimer m_waitTimer;
+    // Runs while the display is to say it showed a frame: a word that does not come (a window
+    // the server shows nowhere) leaves the beat's pace.
+    QTimer m_paceTimer;
     bool m_gone = false;
 };
 

@@ -9,8 +9,10 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/present.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -128,7 +130,41 @@ std::unique_ptr<XDisplay> XDisplay::open(const QString &displayName, quint32 win
         xcb_get_extension_data(display->m_connection, &xcb_shm_id);
     display->m_canShare = shm && shm->present;
     display->makeBuffer();
+    display->listenForFrames();
     return display;
+}
+
+// Frames paced by the display where the server offers the presentation extension in a version
+// that tells when a frame is shown (1.0 on).
+void XDisplay::listenForFrames()
+{
+    const xcb_query_extension_reply_t *present =
+        xcb_get_extension_data(m_connection, &xcb_present_id);
+    if (!present || !present->present)
+        return;
+    const auto version = owned(xcb_present_query_version_reply(
+        m_connection,
+        xcb_present_query_version(m_connection, XCB_PRESENT_MAJOR_VERSION,
+                                  XCB_PRESENT_MINOR_VERSION),
+        nullptr));
+    if (!version)
+        return;
+    m_presentEvents = xcb_generate_id(m_connection);
+    if (owned(xcb_request_check(m_connection, xcb_present_select_input_checked(
+                                                  m_connection, m_presentEvents, m_window,
+                                                  XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY))))
+        return;
+    m_presentOpcode = present->major_opcode;
+}
+
+void XDisplay::askForFrame()
+{
+    if (!m_presentOpcode)
+        return;
+    // The frame after the last one heard of; at first, whichever comes.
+    xcb_present_notify_msc(m_connection, m_window, ++m_frameSerial, m_lastMsc ? m_lastMsc + 1 : 0,
+                           0, 0);
+    xcb_flush(m_connection);
 }
 
 XDisplay::~XDisplay()
@@ -206,6 +242,19 @@ XDisplay::Events XDisplay::takeEvents()
             const auto *failure = reinterpret_cast<xcb_generic_error_t *>(event.get());
             if (failure->error_code == XCB_WINDOW || failure->error_code == XCB_DRAWABLE)
                 m_gone = true;
+            break;
+        }
+        case XCB_GE_GENERIC: {
+            const auto *generic = reinterpret_cast<xcb_ge_generic_event_t *>(event.get());
+            if (m_presentOpcode && generic->extension == m_presentOpcode &&
+                generic->event_type == XCB_PRESENT_COMPLETE_NOTIFY) {
+                const auto *complete =
+                    reinterpret_cast<xcb_present_complete_notify_event_t *>(event.get());
+                if (complete->serial == m_frameSerial) {
+                    m_lastMsc = complete->msc;
+                    events.frameShown = true;
+                }
+            }
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -373,6 +422,21 @@ void XDisplay::dropBuffer()
     xcb_flush(m_connection);
     shmdt(m_shared);
     m_shared = nullptr;
+}
+
+bool XDisplay::serverDone()
+{
+    if (!m_afterPut)
+        return true;
+    void *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (!xcb_poll_for_reply(m_connection, *m_afterPut, &reply, &error) &&
+        !xcb_connection_has_error(m_connection))
+        return false;
+    free(reply);
+    free(error);
+    m_afterPut.reset();
+    return true;
 }
 
 void XDisplay::waitForServer()

@@ -51,6 +51,8 @@ public:
         // (or a window it lies in is) or wholly covered by other windows. A window that was
         // not viewable at open() is reported unseen by the first call.
         std::optional<bool> seen;
+        // The display showed a frame since askForFrame().
+        bool frameShown = false;
     };
     Events takeEvents();
 
@@ -62,13 +64,32 @@ public:
     // pixel format where that is not buffer()'s own.
     void put(const QRegion &region);
 
+    // Whether the server tells when it shows a frame (its presentation extension): the view
+    // then puts a frame when the display has shown the last, not on a beat of its own.
+    bool pacesFrames() const { return m_presentOpcode != 0; }
+    // Asks to hear (Events::frameShown) when the display next shows a frame.
+    void askForFrame();
+
+    // Whether the server reads buffer() itself: memory shared with it, in the window's format.
+    // The picture can then be drawn there, between one put() and the next, once the server has
+    // read the last (serverDone()).
+    bool sharesPixels() const { return m_shared && m_pixels.isNull(); }
+    // Whether buffer() is of the window's size as it stands; if not, the next buffer() makes a
+    // new one and the old one goes.
+    bool bufferFits() const { return m_buffer.size() == m_size.expandedTo(QSize(1, 1)); }
+    // Whether the server has read what the last put() showed, by the answers read so far:
+    // never waits.
+    bool serverDone();
+    // Waits until the server has read what the last put() showed.
+    void waitForServer();
+
 private:
     XDisplay() = default;
     bool takeWindow(quint32 window, QString *error);
     bool checkVisual(quint32 root, quint32 visual, quint8 depth, QString *error);
+    void listenForFrames();
     void makeBuffer();
     void dropBuffer();
-    void waitForServer();
     // Writes `region` of m_buffer into m_pixels in the window's format; returns what put() sends.
     const QImage &pixelsToPut(const QRegion &region);
     void putWithoutSharing(const QImage &pixels, const QRect &rect);
@@ -92,6 +113,12 @@ private:
     // A round trip asked for after a put: its answer says the server has read the buffer.
     std::optional<unsigned int> m_afterPut;
     bool m_gone = false;
+    // The presentation extension's opcode, 0 where it is not used; our event context there,
+    // the serial of the last frame asked for and the display's frame count it last gave.
+    quint8 m_presentOpcode = 0;
+    quint32 m_presentEvents = 0;
+    quint32 m_frameSerial = 0;
+    quint64 m_lastMsc = 0;
     // Whether the window is viewable and wholly covered, by the server's last word, and whether
     // it counted as seen at the last takeEvents().
     bool m_viewable = true;
