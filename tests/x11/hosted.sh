@@ -263,6 +263,27 @@ for depth in 15 16 24 30; do
   echo "ok: depth $depth: a rosette on a navy background"
 done
 
+# The ways a frame takes to the window: the picture drawn in the memory the server reads, with
+# frames at the display's pace (its presentation extension) or, on a server without that, on the
+# beat's own; the pixels sent, on a server without shared memory; and frames capped at 4 a
+# second. Each keeps the window up to date as the figure grows: a rosette shows, and a grab a
+# second and a half later differs from it.
+for case in "|" "-extension Present|" "-extension MIT-SHM|" "|--frame-rate 4"; do
+  IFS='|' read -r server options <<<"$case"
+  stop_started
+  # shellcheck disable=SC2086 # the server's and the program's options, as words
+  start_x_server 640x480 $server
+  # shellcheck disable=SC2086
+  start_hosted -root --speed 05 $options
+  wait_for 100 shows_rosette_in root 640 480 || fail_with_log "${server:-$options}: no rosette"
+  cp "$WORK_DIR/grab.png" "$WORK_DIR/earlier.png"
+  sleep 1.5
+  import -window root "$WORK_DIR/later.png" 2>/dev/null
+  [ "$(compare -metric AE "$WORK_DIR/earlier.png" "$WORK_DIR/later.png" null: 2>&1)" != 0 ] ||
+    fail_with_log "${server:-$options}: the window stopped following the picture"
+  echo "ok: ${server:-default server}${options:+, $options}: the window follows the growing picture"
+done
+
 # -display names the X server drawn on, whatever DISPLAY says (unset, or another server): a
 # rosette comes up on the root window of the one named, and the other's screen stays as it was.
 stop_started
