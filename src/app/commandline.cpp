@@ -308,6 +308,34 @@ struct LayerOptions
     }
 };
 
+// What the screen modes do on battery or with the power-saver profile.
+struct OnBatteryOption
+{
+    QCommandLineOption option{
+        QStringList{"on-battery"},
+        QStringLiteral("The screen modes (--wallpaper, --idle, -root, -window-id) on battery or "
+                       "with the power-saver profile: a gentle pace (pace, the default), no "
+                       "drawing at all (pause) or no change (same). A window keeps its pace."),
+        QStringLiteral("pace|pause|same")};
+
+    std::optional<int> read(const QCommandLineParser &parser, StartOptions &options) const
+    {
+        if (!parser.isSet(option))
+            return std::nullopt;
+        static const std::pair<const char *, OnBattery> Values[] = {
+            {"pace", OnBattery::Pace}, {"pause", OnBattery::Pause}, {"same", OnBattery::Same}};
+        const QString given = parser.value(option);
+        for (const auto &[name, value] : Values) {
+            if (given.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                options.onBattery = value;
+                return std::nullopt;
+            }
+        }
+        return valueError(
+            QStringLiteral("--on-battery takes pace, pause or same, not '%1'").arg(given));
+    }
+};
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -364,6 +392,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     hostedOptions.addTo(parser);
     const LayerOptions layerOptions;
     layerOptions.addTo(parser);
+    const OnBatteryOption onBattery;
+    parser.addOption(onBattery.option);
 
     if (!parser.parse(split.own)) {
         result.exitStatus = usageError(parser.errorText());
@@ -411,6 +441,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     result.options.screen = parser.value(screen);
     result.options.listScreens = parser.isSet(listScreens);
+    if ((result.exitStatus = onBattery.read(parser, result.options)))
+        return result;
     // One way of showing the picture at a time.
     const int modes = int(parser.isSet(layerOptions.wallpaper)) +
                       int(parser.isSet(layerOptions.idle)) +

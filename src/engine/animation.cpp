@@ -4,6 +4,7 @@
 
 #include "animation.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace prismora {
@@ -76,8 +77,33 @@ void Animation::StopTimers()
 void Animation::setSeen(bool seen)
 {
     m_seen = seen;
-    m_stepTimer.setHeld(!seen);
-    m_restartTimer.setHeld(!seen);
+    holdTimers();
+}
+
+void Animation::setResting(bool resting)
+{
+    m_resting = resting;
+    holdTimers();
+}
+
+void Animation::holdTimers()
+{
+    const bool held = !m_seen || m_resting;
+    m_stepTimer.setHeld(held);
+    m_restartTimer.setHeld(held);
+}
+
+void Animation::setStepInterval(int ms)
+{
+    m_chosenStep = ms;
+    m_stepTimer.setInterval(std::max(ms, m_stepFloor));
+}
+
+void Animation::setStepFloor(int ms)
+{
+    if (std::exchange(m_stepFloor, std::max(ms, 0)) == std::max(ms, 0))
+        return;
+    setStepInterval(m_chosenStep);
 }
 
 void Animation::Enable()

@@ -70,6 +70,11 @@ public:
     // asks for a new figure. Saying the same twice changes nothing.
     void setSeen(bool seen);
     bool seen() const { return m_seen; }
+    // Whether the animation rests (to save power): the step and restart timers are held as
+    // while unseen, and let go only when the animation is both seen and not resting. The
+    // picture stays as it is.
+    void setResting(bool resting);
+    bool resting() const { return m_resting; }
 
     // The operations the menus, the keys and the start options share, each one sequence.
     // Enable: no more clearing; the next batch is drawn at once and the steps go on.
@@ -81,7 +86,14 @@ public:
     // Pauses the steps alone; the clear and restart timers go on counting.
     void pauseSteps() { m_stepTimer.setEnabled(false); }
     // The Speed and Complex periods: the step and the clear timer's intervals.
-    void setStepInterval(int ms) { m_stepTimer.setInterval(ms); }
+    void setStepInterval(int ms);
+    // The step interval last chosen (Speed), whatever the floor makes of it.
+    int stepInterval() const { return m_chosenStep; }
+    // A floor on the step timer's interval: it counts the larger of the chosen interval and
+    // this, so that batches come no more often than every `ms`; 0 removes it. The chosen
+    // interval is kept, and applies again once the floor is lower or gone.
+    void setStepFloor(int ms);
+    int stepFloor() const { return m_stepFloor; }
     void setClearInterval(int ms) { m_clearTimer.setInterval(ms); }
     // The Interval and Rapid periods: the restart timer counts with this interval. Interval
     // sets the period and then switches the timer on, Rapid the other way round, as their
@@ -104,6 +116,7 @@ signals:
 private:
     void onStepTick();
     void onClearTick();
+    void holdTimers();
 
     // Shared with the drawing thread: reached through picture() and surface(), which wait for
     // the batches handed over, never directly.
@@ -121,6 +134,9 @@ private:
     std::function<bool()> m_showWindow;
     bool m_restartPending = false;
     bool m_seen = true;
+    bool m_resting = false;
+    int m_chosenStep = m_stepTimer.interval();
+    int m_stepFloor = 0;
 };
 
 } // namespace prismora

@@ -28,6 +28,12 @@ void applyStartOptions(Animation &animation, const StartOptions &options)
         animation.setBackColour(*options.background);
 }
 
+void applyPowerSaving(Animation &animation, OnBattery onBattery, bool saving)
+{
+    animation.setStepFloor(saving && onBattery == OnBattery::Pace ? PowerSavingStepMs : 0);
+    animation.setResting(saving && onBattery == OnBattery::Pause);
+}
+
 std::optional<qsizetype> chosenScreen(const QStringList &names, const QString &choice)
 {
     if (const qsizetype named = names.indexOf(choice); named >= 0)

@@ -14,6 +14,14 @@ namespace prismora {
 
 class Animation;
 
+// What a screen mode does while the system saves power (on battery, or with the power-saver
+// profile): a gentle pace, a pause, or no change.
+enum class OnBattery { Pace, Pause, Same };
+
+// The gentle pace: while saving power, batches come no more often than this (a floor on the step
+// timer's interval). docs/performance.md gives the measurement behind it.
+inline constexpr int PowerSavingStepMs = 40;
+
 // What the start options ask for, each as the matching menu entry sets it. An option that was
 // not given is unset and leaves the program as it starts.
 struct StartOptions
@@ -36,12 +44,18 @@ struct StartOptions
     QString screen;
     // Print the monitors, one a line, instead of showing the window.
     bool listScreens = false;
+    // What the screen modes do while the system saves power; the window mode does not look.
+    OnBattery onBattery = OnBattery::Pace;
 };
 
 // Sets the timers and background of `animation` as the Speed, Complex, Interval, Rapid and
 // BackGround entries would, chosen in that order right after the start. fullScreen is the
 // window's business and is not looked at here.
 void applyStartOptions(Animation &animation, const StartOptions &options);
+
+// Sets `animation` as `onBattery` asks while the system saves power (`saving`), or back to the
+// pace chosen (by the start options, menus or keys, then or since) when it no longer does.
+void applyPowerSaving(Animation &animation, OnBattery onBattery, bool saving);
 
 // The place in `names` (the screens' names, in the window system's order) of the screen that
 // `choice` names: a name first, else a number from 0; nothing when neither fits.

@@ -7,6 +7,7 @@
 #include "animatedpicture.h"
 #include "directapplication.h"
 #include "hostedview.h"
+#include "powerwatch.h"
 #include "processsetup.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,15 @@ int runScreensaverMode(const HostedWindowChoice &choice, const StartOptions &opt
 
     applyStartOptions(engine.animation(), options);
     view->setFrameRateLimit(options.frameRate.value_or(0));
+    // On battery or with the power-saver profile the animation slows or rests, as asked.
+    std::unique_ptr<PowerWatch> power;
+    if (options.onBattery != OnBattery::Same) {
+        power = std::make_unique<PowerWatch>();
+        QObject::connect(power.get(), &PowerWatch::savingPower, &engine.animation(),
+                         [&engine, &options](bool saving) {
+                             applyPowerSaving(engine.animation(), options.onBattery, saving);
+                         });
+    }
     engine.start();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "directapplication.h"
 #include "idlewatch.h"
 #include "layerscreens.h"
+#include "powerwatch.h"
 #include "processsetup.h"
 #include "seatinput.h"
 #include "startdeadline.h"
@@ -97,6 +98,7 @@ public:
         if (m_screens)
             m_screens->hide();
         m_input.reset();
+        m_power.reset();
         m_watch.reset();
         m_screens.reset();
     }
@@ -122,6 +124,7 @@ private:
         m_screens = std::make_unique<LayerScreens>(
             m_client, idle ? LayerView::Layer::Overlay : LayerView::Layer::Background, *output,
             m_options);
+        followPower();
         if (!idle)
             return m_screens->show();
         // Nothing is drawn until the seat has been idle. The first input hides it again: the
@@ -136,6 +139,16 @@ private:
                 screens->hide();
         });
         m_client.flush();
+    }
+
+    // On battery or with the power-saver profile the animations slow or rest, as asked.
+    void followPower()
+    {
+        if (m_options.onBattery == OnBattery::Same)
+            return;
+        m_power = std::make_unique<PowerWatch>();
+        connect(m_power.get(), &PowerWatch::savingPower, m_screens.get(),
+                [screens = m_screens.get()](bool saving) { screens->setSavingPower(saving); });
     }
 
     std::optional<QString> missingGlobals() const
@@ -163,6 +176,7 @@ private:
     StartOptions m_options;
     std::unique_ptr<IdleWatch> m_watch;
     std::unique_ptr<LayerScreens> m_screens;
+    std::unique_ptr<PowerWatch> m_power;
     std::unique_ptr<SeatInput> m_input;
 };
 

@@ -44,12 +44,20 @@ void LayerScreens::hide()
     m_client.flush();
 }
 
+void LayerScreens::setSavingPower(bool saving)
+{
+    m_savingPower = saving;
+    for (const auto &[key, view] : m_views)
+        applyPowerSaving(view->animation(), m_options.onBattery, saving);
+}
+
 void LayerScreens::add(const WaylandOutput &output)
 {
     if (!m_choice.takes(output))
         return;
     auto view = std::make_unique<LayerView>(m_client, output, m_layer, m_options);
     LayerView *added = view.get();
+    applyPowerSaving(added->animation(), m_options.onBattery, m_savingPower);
     const std::uint32_t key = output.globalName;
     // A surface the compositor took off goes; a new output brings a new one.
     connect(added, &LayerView::closed, this, [this, key, added] { drop(key, added); });

@@ -46,6 +46,9 @@ public:
     // Every activation starts new pictures.
     void show();
     void hide();
+    // The system saves power, or no longer does: each view, and each made from now on, goes as
+    // the start options' onBattery asks.
+    void setSavingPower(bool saving);
 
 private:
     void add(const WaylandOutput &output);
@@ -56,6 +59,7 @@ private:
     OutputChoice m_choice;
     StartOptions m_options;
     bool m_shown = false;
+    bool m_savingPower = false;
     // By the output's global name.
     std::map<std::uint32_t, std::unique_ptr<LayerView>> m_views;
     std::vector<std::unique_ptr<LayerView>> m_dropped;

@@ -37,6 +37,8 @@ cases=(
   "--complex 55|2|-|^prismora: --complex takes 10, 20, .* or 100, not '55'\$|one line"
   "--background chartreusey|2|-|^prismora: --background takes white, black, .*not 'chartreusey'\$|one line"
   "--interval 03 --rapid 003|2|-|^prismora: --interval and --rapid both set the restart period|one line"
+  "--help|0|--on-battery <pace.pause.same> +The screen modes|-"
+  "--wallpaper --on-battery slow|2|-|^prismora: --on-battery takes pace, pause or same, not 'slow'\$|one line"
 )
 holds() { # FILE PATTERN
   if [ "$2" = - ]; then [ ! -s "$1" ]; else grep -qE -- "$2" "$1"; fi

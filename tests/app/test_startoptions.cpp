@@ -64,6 +64,8 @@ private slots:
     void readsTheWaylandScreenModes();
     void readsTheFrameRate_data();
     void readsTheFrameRate();
+    void readsOnBattery_data();
+    void readsOnBattery();
 };
 
 void TestStartOptions::readsOptionsAndToolkitForms_data()
@@ -379,6 +381,35 @@ void TestStartOptions::readsTheFrameRate()
     }
     QVERIFY(!line.exitStatus);
     QCOMPARE(line.options.frameRate.value_or(0), rate);
+}
+
+// --on-battery: pace unless told, then any of its three values in any case; any other value,
+// or none, ends the program with status 2.
+void TestStartOptions::readsOnBattery_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<int>("status"); // -1: the program goes on
+    QTest::addColumn<int>("onBattery");
+    const int pace = int(OnBattery::Pace);
+    QTest::newRow("not given") << "--wallpaper" << -1 << pace;
+    QTest::newRow("pace") << "--wallpaper --on-battery pace" << -1 << pace;
+    QTest::newRow("pause, with =") << "--idle 60 --on-battery=pause" << -1 << int(OnBattery::Pause);
+    QTest::newRow("same, upper case") << "-root -on-battery SAME" << -1 << int(OnBattery::Same);
+    QTest::newRow("a window takes it too") << "--on-battery pause" << -1 << int(OnBattery::Pause);
+    QTest::newRow("another word") << "--wallpaper --on-battery slow" << 2 << pace;
+    QTest::newRow("empty") << "--wallpaper --on-battery=" << 2 << pace;
+    QTest::newRow("missing value") << "--wallpaper --on-battery" << 2 << pace;
+}
+
+void TestStartOptions::readsOnBattery()
+{
+    QFETCH(QString, arguments);
+    QFETCH(int, status);
+    QFETCH(int, onBattery);
+    const CommandLine line = parseCommandLine(words(arguments));
+    QCOMPARE(line.exitStatus.value_or(-1), status);
+    if (status == -1)
+        QCOMPARE(int(line.options.onBattery), onBattery);
 }
 
 QTEST_MAIN(TestStartOptions)

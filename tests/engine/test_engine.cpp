@@ -4,6 +4,7 @@
 
 #include "animatedpicture.h"
 #include "scriptedrandom.h"
+#include "startoptions.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -94,6 +95,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(OnBattery)
 
 class TestEngine : public QObject
 {
@@ -106,6 +108,9 @@ private slots:
     void pausesWhileUnseen();
     void staysQuietWhileUnseen_data();
     void staysQuietWhileUnseen();
+    void savesPowerAsAsked_data();
+    void savesPowerAsAsked();
+    void restingAndUnseenHoldTogether();
 };
 
 // How the timers' thread is scheduled is the program's choice at its start: making an animated
@@ -361,6 +366,105 @@ void TestEngine::staysQuietWhileUnseen()
     QVERIFY(restartDue > 0);
     QCOMPARE(ticksAfter(animation.restartTimer(), restartDue, &Ticks::restart),
              counts(restart) ? 1 : 0);
+}
+
+// While the system saves power the animation goes as --on-battery asks: pace floors the step
+// interval, pause holds the steps and restarts, same changes nothing. A Speed chosen meanwhile
+// (by a menu, a key) is kept under the floor and applies as chosen once power is no longer saved.
+void TestEngine::savesPowerAsAsked_data()
+{
+    QTest::addColumn<OnBattery>("onBattery");
+    QTest::addColumn<int>("speed");           // chosen before saving power
+    QTest::addColumn<int>("stepWhileSaving"); // the step timer's interval
+    QTest::addColumn<int>("batchesIn800");    // steps in 800 ms while saving
+    QTest::addColumn<int>("speedMeanwhile");  // chosen while saving
+    QTest::addColumn<int>("stepAfterChoice");
+    QTest::newRow("pace: the fastest Speed floored")
+        << OnBattery::Pace << 1 << 40 << 20 << 80 << 80;
+    QTest::newRow("pace: a slow Speed stays") << OnBattery::Pace << 500 << 500 << 1 << 1 << 40;
+    QTest::newRow("pause: nothing drawn") << OnBattery::Pause << 1 << 1 << 0 << 80 << 80;
+    QTest::newRow("same: no change") << OnBattery::Same << 1 << 1 << 800 << 80 << 80;
+}
+
+void TestEngine::savesPowerAsAsked()
+{
+    QFETCH(OnBattery, onBattery);
+    QFETCH(int, speed);
+    QFETCH(int, stepWhileSaving);
+    QFETCH(int, batchesIn800);
+    QFETCH(int, speedMeanwhile);
+    QFETCH(int, stepAfterChoice);
+    const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
+    Animation &animation = engine->animation();
+    OwnClock clock(animation);
+    engine->start();
+    animation.setStepInterval(speed);
+    const auto stepsIn = [&clock](int ms) {
+        const int before = clock.ticks().step;
+        for (int i = 0; i < ms; ++i)
+            clock.passAndFire(1);
+        return clock.ticks().step - before;
+    };
+
+    applyPowerSaving(animation, onBattery, true);
+    QCOMPARE(animation.stepTimer().interval(), stepWhileSaving);
+    QCOMPARE(animation.resting(), onBattery == OnBattery::Pause);
+    int steps = stepsIn(400);
+    // Said again halfway (another service's change), the count goes on.
+    applyPowerSaving(animation, onBattery, true);
+    steps += stepsIn(400);
+    QCOMPARE(steps, batchesIn800);
+
+    animation.setStepInterval(speedMeanwhile);
+    QCOMPARE(animation.stepInterval(), speedMeanwhile);
+    QCOMPARE(animation.stepTimer().interval(), stepAfterChoice);
+    QCOMPARE(animation.stepTimer().isCounting(), onBattery != OnBattery::Pause);
+
+    applyPowerSaving(animation, onBattery, false);
+    QCOMPARE(animation.stepTimer().interval(), speedMeanwhile);
+    QVERIFY(!animation.resting());
+    QCOMPARE(stepsIn(400), 400 / speedMeanwhile);
+}
+
+// Resting and unseen hold the steps and restarts together: the timers count again only once the
+// picture is seen and the animation no longer rests, whichever ends first.
+void TestEngine::restingAndUnseenHoldTogether()
+{
+    const auto engine = makeEngine(AnimatedPicture::Drawing::TimersThread);
+    Animation &animation = engine->animation();
+    OwnClock clock(animation);
+    engine->start();
+    animation.setRestartInterval(5000);
+    const auto counting = [&animation] {
+        return animation.stepTimer().isCounting() && animation.restartTimer().isCounting();
+    };
+    const auto held = [&animation] {
+        return !animation.stepTimer().isCounting() && !animation.restartTimer().isCounting();
+    };
+    struct Change
+    {
+        bool seen;
+        bool resting;
+        bool runs;
+    };
+    // Each order in which the two holds begin and end.
+    const Change orders[][4] = {
+        {{true, true, false}, {false, true, false}, {false, false, false}, {true, false, true}},
+        {{false, false, false}, {false, true, false}, {true, true, false}, {true, false, true}},
+    };
+    for (const auto &order : orders) {
+        for (const Change &change : order) {
+            animation.setSeen(change.seen);
+            animation.setResting(change.resting);
+            QVERIFY(change.runs ? counting() : held());
+            if (!change.runs) {
+                const Ticks before = clock.ticks();
+                clock.passAndFire(10000);
+                QCOMPARE(clock.ticks().step, before.step);
+                QCOMPARE(clock.ticks().restart, before.restart);
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
