@@ -267,6 +267,9 @@ class TestDrawingThread : public QObject
 private slots:
     void drawsEveryBatchInOrder();
     void backlogIsBounded();
+    void pausedDrawsNothingUntilResumed();
+    void finishWhilePausedWakesTheView_data();
+    void finishWhilePausedWakesTheView();
     void backgroundWaitsForTheBatchHeld();
     void animatingWindowMatchesTheWindowThread();
     void scriptMatchesTheWindowThread_data();
@@ -296,6 +299,60 @@ void TestDrawingThread::drawsEveryBatchInOrder()
         }
     }
     QCOMPARE(threaded.image(), direct.image());
+}
+
+// While paused (the picture's memory read by the display), batches handed over wait undrawn,
+// however many: handing over never blocks then. Resumed, every one is drawn in order.
+void TestDrawingThread::pausedDrawsNothingUntilResumed()
+{
+    GatedSurface gated;
+    gated.letThrough(100);
+    Picture picture(QSize(10, 10));
+    DrawingThread drawing(picture, gated, 2);
+    {
+        const auto held = drawing.hold();
+        drawing.pauseDrawing([] {});
+    }
+    QVERIFY(drawing.drawingPaused());
+    submitLines(drawing, 6); // past the backlog of 2, and not blocked
+    QTest::qWait(50);
+    QCOMPARE(gated.lines(), 0);
+    QVERIFY(drawing.busy());
+    drawing.resumeDrawing();
+    drawing.finish();
+    QCOMPARE(gated.lines(), 6);
+}
+
+// Waiting for every batch while paused first asks the view to wake the drawing; a view that
+// does not is resumed anyway, rather than the wait lasting for ever.
+void TestDrawingThread::finishWhilePausedWakesTheView_data()
+{
+    QTest::addColumn<bool>("viewResumes");
+    QTest::newRow("the view resumes") << true;
+    QTest::newRow("the view does not") << false;
+}
+
+void TestDrawingThread::finishWhilePausedWakesTheView()
+{
+    QFETCH(bool, viewResumes);
+    GatedSurface gated;
+    gated.letThrough(100);
+    Picture picture(QSize(10, 10));
+    DrawingThread drawing(picture, gated, 2);
+    int wakes = 0;
+    {
+        const auto held = drawing.hold();
+        drawing.pauseDrawing([&] {
+            ++wakes;
+            if (viewResumes)
+                drawing.resumeDrawing();
+        });
+    }
+    submitLines(drawing, 3);
+    drawing.finish();
+    QCOMPARE(wakes, 1);
+    QCOMPARE(gated.lines(), 3);
+    QVERIFY(!drawing.drawingPaused());
 }
 
 void TestDrawingThread::backlogIsBounded()
