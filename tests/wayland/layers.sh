@@ -240,6 +240,25 @@ STARTED_PIDS+=("$program_pid")
 only_on HEADLESS-1 HEADLESS-2 "SWAYLOCK_PLUGIN_OUTPUT_NAME=HEADLESS-1 over WAYLAND_SOCKET"
 expect_end HUP
 
+# --- Frames no more often than the frame rate allows: the wallpaper's 30 a second unless told,
+# and 8 when told, against sway's 60 Hz output. Counted in the protocol's log, one commit a
+# frame, over 3 s from the start; the picture keeps changing between frames all the while.
+for case in "|30" "--frame-rate 8|8"; do
+  IFS='|' read -r options rate <<<"$case"
+  # shellcheck disable=SC2086 # the options, as words
+  WAYLAND_DEBUG=1 start_program --wallpaper --screen HEADLESS-1 $options
+  sleep 3
+  kill -TERM "$program_pid"
+  wait "$program_pid" 2>/dev/null
+  commits=$(grep -c 'wl_surface@[0-9]*\.commit()' "$WORK_DIR/prismora.log")
+  named=${options:-the default}
+  if [ "$commits" -le $((3 * rate + 6)) ] && [ "$commits" -ge "$rate" ]; then
+    echo "ok: wallpaper, $named: $commits frames in 3 s (at most $rate a second)"
+  else
+    report_failure "wallpaper, $named: $commits frames in 3 s, not between $rate and $((3 * rate + 6))"
+  fi
+done
+
 # --- What cannot start says so in one line, status 2.
 # The screens are numbered in the compositor's order, which differs between versions (and
 # HEADLESS-3 may be gone).
