@@ -345,13 +345,14 @@ void LayerView::bufferReleased(int index)
 void LayerView::stopWaiting()
 {
     m_waitTimer.stop();
+    // Onto a buffer let go of meanwhile, else home. Where the memory for that is refused, the
+    // picture goes on in the buffer it is in, which the compositor may then show with a batch
+    // half drawn until the next frame: better than a picture that stands still.
     {
         const auto held = m_engine.hold();
         Picture &picture = m_engine.heldPicture();
-        if (m_frames.waiting() && !m_frames.moveOn(picture) && !m_frames.goHome(picture)) {
-            // No memory to take the picture home: it goes on in the buffer it is in, which
-            // the compositor may show with a batch half drawn until the next frame.
-        }
+        if (m_frames.waiting() && !m_frames.moveOn(picture))
+            m_frames.goHome(picture);
     }
     m_engine.resumeDrawing();
 }
