@@ -59,11 +59,13 @@ void PropertySource::onAnswer(QDBusPendingCallWatcher *call, quint64 asked)
     emit changed();
 }
 
-// A service that leaves takes what it said with it; one that comes (again) is asked.
-void PropertySource::onOwnerChanged(const QString &, const QString &, const QString &newOwner)
+// A service that leaves takes what it said with it; one that comes (again) is asked. What a
+// service that just came said in a signal read before the news of its coming stays.
+void PropertySource::onOwnerChanged(const QString &, const QString &oldOwner,
+                                    const QString &newOwner)
 {
     ++m_generation;
-    if (!m_properties.isEmpty()) {
+    if (!oldOwner.isEmpty() && !m_properties.isEmpty()) {
         m_properties.clear();
         emit changed();
     }

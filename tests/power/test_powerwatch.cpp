@@ -167,6 +167,10 @@ void TestPowerWatch::followsTheServices()
         std::unique_ptr<QProcess> &standIn = m_standIns[int(step.bus)];
         if (step.change.startsWith(QLatin1String("arrive"))) {
             QVERIFY(startStandIn(step.bus, step.change.split(' ').mid(1)));
+            // A service is heard of and asked once it comes; a change it makes in the same
+            // instant may be heard only at its next (slow builds showed it): the steps that
+            // follow change what it says after it has been asked.
+            QTest::qWait(500);
         } else if (step.change == QLatin1String("leave")) {
             endProcess(standIn);
         } else {
