@@ -24,7 +24,7 @@ constexpr int UnseenAfterMs = 1000;
 // is taken home: a compositor answers a commit within a frame or two.
 constexpr int WaitForBufferMs = 50;
 // The wallpaper's frames a second unless told: half the compositor's frames of 60, for a
-// picture looked at in passing (at 3840x2160 under sway, 15% less of its time per batch).
+// picture looked at in passing.
 constexpr int WallpaperFrameRate = 30;
 
 constexpr std::uint32_t AllEdges =
@@ -185,10 +185,6 @@ void LayerView::configure(std::uint32_t serial, QSize size)
     m_configured = true;
     m_mustCommit = true;
     applySize();
-    // A configure is answered with a commit at once, whatever frame callback is still awaited:
-    // a compositor may not paint the surface, nor call back, until it has its new size.
-    if (!m_stopped)
-        m_beat.displayReady();
 }
 
 // Buffers of the configured size at the output's scale, and a picture of their size with a new
@@ -247,10 +243,7 @@ void LayerView::applySize()
     scheduleFrame();
 }
 
-// Three buffers of `pixels`; the picture moves into one at the next frame. Compositors that read
-// the client's buffer when they paint (pixman) hold the one shown until the next is painted,
-// a frame later: with two, the drawing would wait for that most of the time; the third takes
-// the picture at once.
+// Two buffers of `pixels`; the picture moves into one at the next frame.
 void LayerView::makeBuffers(QSize pixels)
 {
     for (int i = 0; i < int(m_buffers.size()); ++i) {

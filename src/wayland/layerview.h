@@ -43,7 +43,7 @@ struct WaylandOutput;
 // taking the keyboard (the idle screensaver). It has a picture and a rosette of its own, centred
 // on the output, and draws at the output's scale: the fractional one the compositor prefers for
 // the surface where it says (the buffer then shown at the surface's size through a viewport),
-// else the output's whole one. The picture is drawn straight into three buffers shared with the
+// else the output's whole one. The picture is drawn straight into two buffers shared with the
 // compositor (SharedFrames), and frames go out as the compositor asks for them (its frame
 // callbacks), no more often than the frame rate allows. When no frame callback comes for about
 // a second (the output is off, covered by a full-screen window or not shown), the steps pause
@@ -114,7 +114,7 @@ private:
     WaylandHandle<wp_viewport, endViewport> m_viewport;
     // The fractional scale the compositor prefers, in 120ths; 0 until it says.
     std::uint32_t m_preferred120 = 0;
-    std::array<std::unique_ptr<ShmBuffer>, 3> m_buffers;
+    std::array<std::unique_ptr<ShmBuffer>, 2> m_buffers;
     WaylandHandle<wl_callback, endCallback> m_frame;
     // The frame committed in frameChanged(), to flush in endFrame().
     bool m_committed = false;
