@@ -242,7 +242,7 @@ expect_end HUP
 
 # --- Frames no more often than the frame rate allows: the wallpaper's 30 a second unless told,
 # and 8 when told, against sway's 60 Hz output. Counted in the protocol's log, one commit a
-# frame, over 3 s from the start; the picture keeps changing between frames all the while.
+# frame (wl_surface@N or, from libwayland 1.22 on, wl_surface#N), over 3 s from the start.
 for case in "|30" "--frame-rate 8|8"; do
   IFS='|' read -r options rate <<<"$case"
   # shellcheck disable=SC2086 # the options, as words
@@ -250,7 +250,7 @@ for case in "|30" "--frame-rate 8|8"; do
   sleep 3
   kill -TERM "$program_pid"
   wait "$program_pid" 2>/dev/null
-  commits=$(grep -c 'wl_surface@[0-9]*\.commit()' "$WORK_DIR/prismora.log")
+  commits=$(grep -cE 'wl_surface[@#][0-9]+\.commit\(\)' "$WORK_DIR/prismora.log")
   named=${options:-the default}
   if [ "$commits" -le $((3 * rate + 6)) ] && [ "$commits" -ge "$rate" ]; then
     echo "ok: wallpaper, $named: $commits frames in 3 s (at most $rate a second)"
