@@ -6,9 +6,11 @@
 // by the reference QPainter surface (one painter call per primitive, every spoke every time)
 // and by the program's own rasteriser behind the batching layer, on the drawing thread alone and
 // with large batches shared out in bands among threads as the program draws them, side by side
-// in one run. The summary at the end gives the medians and the ratio of QPainter to the
-// program's way. Times are wall-clock time, since a batch holds up the window's thread for as
-// long as it takes, however many threads draw it.
+// in one run. A fourth column draws as the last one, with the picture's pixels in memory shared
+// the way a display's buffers are (a memory file mapped shared, small pages only) instead of the
+// picture's own memory (large pages where the system gives them). The summary at the end gives the
+// medians and the ratio of QPainter to the program's way. Times are wall-clock time, since a batch
+// holds up the window's thread for as long as it takes, however many threads draw it.
 
 #include "batchingsurface.h"
 #include "figures.h"
@@ -21,6 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QSize>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -47,13 +52,55 @@ const char *styleName(DrawStyle style)
 
 // Draws the same batch again and again on a picture that keeps what was drawn, as the program
 // does between two clears.
-enum class Drawer { Painter, RasterOneThread, Raster };
+enum class Drawer { Painter, RasterOneThread, Raster, RasterShared };
+
+// A mapping of a memory file, as a display's shared buffer is made; null where refused.
+class SharedMemory
+{
+public:
+    explicit SharedMemory(std::size_t bytes) : m_bytes(bytes)
+    {
+        const int fd = memfd_create("bench-picture", MFD_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (ftruncate(fd, off_t(bytes)) == 0) {
+            void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (memory != MAP_FAILED) {
+                m_memory = static_cast<uchar *>(memory);
+                madvise(memory, bytes, MADV_HUGEPAGE);
+            }
+        }
+        close(fd);
+    }
+    ~SharedMemory()
+    {
+        if (m_memory)
+            munmap(m_memory, m_bytes);
+    }
+    SharedMemory(const SharedMemory &) = delete;
+    SharedMemory &operator=(const SharedMemory &) = delete;
+    uchar *bits() const { return m_memory; }
+
+private:
+    std::size_t m_bytes;
+    uchar *m_memory = nullptr;
+};
 
 void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size, Reach reach,
                 Drawer drawer)
 {
     const bool fast = drawer != Drawer::Painter;
     Picture picture(size);
+    const qsizetype bytesPerLine = picture.image().bytesPerLine();
+    SharedMemory shared(drawer == Drawer::RasterShared ? std::size_t(bytesPerLine) * size.height()
+                                                       : 0);
+    if (drawer == Drawer::RasterShared) {
+        if (!shared.bits()) {
+            state.SkipWithError("no shared memory");
+            return;
+        }
+        picture.moveInto(shared.bits(), bytesPerLine);
+    }
     PainterSurface painter(picture);
     RasterSurface raster(picture);
     if (drawer == Drawer::RasterOneThread)
@@ -76,6 +123,8 @@ void runBatches(benchmark::State &state, Mode mode, DrawStyle style, QSize size,
         benchmark::ClobberMemory();
     }
     picture.takeDirty();
+    if (drawer == Drawer::RasterShared)
+        picture.moveHome();
 }
 
 // Keeps the median of every benchmark as it is reported.
@@ -140,11 +189,12 @@ int main(int argc, char **argv)
     for (const QSize size : Sizes)
         for (const Mode mode : Modes)
             for (const auto &[style, reach] : cases())
-                for (const Drawer drawer :
-                     {Drawer::Painter, Drawer::RasterOneThread, Drawer::Raster}) {
+                for (const Drawer drawer : {Drawer::Painter, Drawer::RasterOneThread,
+                                            Drawer::Raster, Drawer::RasterShared}) {
                     const char *suffix = drawer == Drawer::Painter           ? "/painter"
                                          : drawer == Drawer::RasterOneThread ? "/raster-1"
-                                                                             : "/raster";
+                                         : drawer == Drawer::Raster          ? "/raster"
+                                                                             : "/raster-shared";
                     const std::string name = "batch/" + caseName(mode, style, size, reach) + suffix;
                     benchmark::RegisterBenchmark(name.c_str(), runBatches, mode, style, size, reach,
                                                  drawer)
@@ -156,8 +206,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-40s %12s %12s %12s %8s\n", "batch (median wall time)", "QPainter ms",
-                "1 thread ms", "raster ms", "ratio");
+    std::printf("\n%-40s %12s %12s %12s %8s %12s %8s\n", "batch (median wall time)", "QPainter ms",
+                "1 thread ms", "raster ms", "ratio", "shared ms", "shared/raster");
     for (const QSize size : Sizes)
         for (const Mode mode : Modes)
             for (const auto &[style, reach] : cases()) {
@@ -165,12 +215,14 @@ int main(int argc, char **argv)
                 const auto painter = reporter.medians.find("batch/" + name + "/painter");
                 const auto single = reporter.medians.find("batch/" + name + "/raster-1");
                 const auto raster = reporter.medians.find("batch/" + name + "/raster");
+                const auto shared = reporter.medians.find("batch/" + name + "/raster-shared");
                 if (painter == reporter.medians.end() || raster == reporter.medians.end() ||
-                    single == reporter.medians.end())
+                    single == reporter.medians.end() || shared == reporter.medians.end())
                     continue;
-                std::printf("%-40s %12.3f %12.3f %12.3f %7.1fx\n", name.c_str(),
+                std::printf("%-40s %12.3f %12.3f %12.3f %7.1fx %12.3f %7.2fx\n", name.c_str(),
                             painter->second / 1000, single->second / 1000, raster->second / 1000,
-                            painter->second / raster->second);
+                            painter->second / raster->second, shared->second / 1000,
+                            shared->second / raster->second);
             }
     return 0;
 }

@@ -14,6 +14,26 @@
 
 namespace prismora {
 
+namespace {
+
+bool takeMemory(int fd, void *memory, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(memory, bytes, MADV_POPULATE_WRITE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+#else
+    (void)memory;
+#endif
+    const int reserved = posix_fallocate(fd, 0, off_t(bytes));
+    errno = reserved;
+    // A file system that cannot reserve: the pages come as they are written.
+    return reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL;
+}
+
+} // namespace
+
 std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm *shm, QSize size,
                                              std::function<void()> released, QString *error)
 {
@@ -31,15 +51,7 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm *shm, QSize size,
     const int fd = memfd_create("prismora-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return fail("memfd_create");
-    // The memory is taken now, so that memory refused is an error here and not a fault when a
-    // page is first written; ftruncate alone only where the file system cannot reserve.
-    if (const int reserved = posix_fallocate(fd, 0, off_t(bytes));
-        reserved != 0 && !(reserved == EOPNOTSUPP || reserved == EINVAL)) {
-        errno = reserved;
-        const auto failed = fail("posix_fallocate");
-        close(fd);
-        return failed;
-    } else if (reserved != 0 && ftruncate(fd, off_t(bytes)) < 0) {
+    if (ftruncate(fd, off_t(bytes)) < 0) {
         const auto failed = fail("ftruncate");
         close(fd);
         return failed;
@@ -47,6 +59,19 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm *shm, QSize size,
     void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED) {
         const auto failed = fail("mmap");
+        close(fd);
+        return failed;
+    }
+    // The picture is drawn here, all over a large area: large pages spare the processor most of
+    // its page lookups, where the system gives them to shared memory (its transparent huge
+    // pages for shared memory set to "advise" or more); elsewhere this changes nothing.
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    // The memory is taken now, so that memory refused is an error here and not a fault when a
+    // page is first written: by writing the pages in (which also gives them the large pages),
+    // or, on a kernel that cannot, by reserving the file's blocks.
+    if (!takeMemory(fd, memory, bytes)) {
+        const auto failed = fail("taking the memory");
+        munmap(memory, bytes);
         close(fd);
         return failed;
     }

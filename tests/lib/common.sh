@@ -147,6 +147,8 @@ cleanup() {
   stop_started
   wait 2>/dev/null || true
   if declare -F cleanup_more >/dev/null; then cleanup_more || true; fi
+  # KEEP_WORK=PREFIX keeps a copy of the work folder (logs, screenshots) as PREFIX.PID.
+  if [ -n "${KEEP_WORK:-}" ]; then cp -r "$WORK_DIR" "$KEEP_WORK.$$" 2>/dev/null || true; fi
   rm -rf "$WORK_DIR"
 }
 trap cleanup EXIT

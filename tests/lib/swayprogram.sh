@@ -39,11 +39,11 @@ corner() {
 drawn_pixels() {
   convert "$1" -alpha off -colorspace gray -threshold 10% -format '%[fx:round(mean*w*h)]' info:
 }
-# wallpaper_on OUTPUT: the output shows a picture on black (its corner is black, not sway's
-# grey) and something is drawn on it.
+# wallpaper_on OUTPUT: the output shows a rosette: many colours, where sway's empty background
+# and a test's window have one. (Not its black corner: a picture that has grown for a while
+# covers its corners too.)
 wallpaper_on() {
-  shot "$1" "$WORK_DIR/$1.png" && [ "$(corner "$WORK_DIR/$1.png")" = 000000 ] &&
-    [ "$(drawn_pixels "$WORK_DIR/$1.png")" -gt 0 ]
+  shot "$1" "$WORK_DIR/$1.png" && [ "$(colours "$WORK_DIR/$1.png")" -ge 20 ]
 }
 # covered_on OUTPUT: the idle screensaver covers the output.
 # shellcheck disable=SC2154 # idle_colour is set by the script
