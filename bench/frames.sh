@@ -66,14 +66,8 @@ while [ $# -gt 0 ]; do
 done
 size=${SIZE:-3840x2160}
 bench_dir=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../tests/lib/xserver.sh
-. "$bench_dir/../tests/lib/xserver.sh"
-# shellcheck source=../tests/lib/sway.sh
-. "$bench_dir/../tests/lib/sway.sh"
-# shellcheck source=lib/batches.sh
-. "$bench_dir/lib/batches.sh"
-cleanup_more() { remove_batch_probes; }
-[ "$(id -u)" = 0 ] || fail "run as root"
+# shellcheck source=lib/screens.sh
+. "$bench_dir/lib/screens.sh"
 require_tools convert compare import
 
 # Each build's program copied where the user nobody may run it, with a probe of its own.

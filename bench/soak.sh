@@ -37,14 +37,8 @@ minutes=$(awk -v h="$hours" 'BEGIN { m = h * 60; print (m == int(m)) ? m : int(m
 size=${SIZE:-3840x2160}
 width=${size%x*} height=${size#*x}
 bench_dir=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../tests/lib/xserver.sh
-. "$bench_dir/../tests/lib/xserver.sh"
-# shellcheck source=../tests/lib/sway.sh
-. "$bench_dir/../tests/lib/sway.sh"
-# shellcheck source=lib/batches.sh
-. "$bench_dir/lib/batches.sh"
-cleanup_more() { remove_batch_probes; }
-[ "$(id -u)" = 0 ] || fail "run as root"
+# shellcheck source=lib/screens.sh
+. "$bench_dir/lib/screens.sh"
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null ||
   fail "python3-xlib is not installed; scripts/install-deps.sh installs it"
 built=$build/src/app/prismora
