@@ -355,6 +355,15 @@ void LayerView::stopWaiting()
             m_frames.goHome(picture);
     }
     m_engine.resumeDrawing();
+    // A frame refused meanwhile goes once a buffer is free for it: from the event loop, since
+    // this may run inside a wait for every batch, whose caller needs the picture where it is.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_stopped)
+                m_beat.retry();
+        },
+        Qt::QueuedConnection);
 }
 
 void LayerView::frameDone()
