@@ -148,6 +148,12 @@ void TestFrameBeat::showsAtOnceWhenTheDisplayPaces()
     QCOMPARE(frames.shown.size(), 1);
     QVERIFY(!beat.leftWork());
 
+    // Batches handed over and kept from the drawing (as a view waiting for a buffer keeps
+    // them), so that they are still to draw when the frame goes, however the threads run.
+    {
+        const auto held = engine->hold();
+        QVERIFY(engine->pauseDrawing([&engine] { engine->resumeDrawing(); }));
+    }
     for (int i = 0; i < 10; ++i)
         engine->animation().DrawFigures();
     engine->animation().StopTimers();
