@@ -49,7 +49,26 @@ wait $shell
 kill -TERM $bus
 wait $bus'
 
+# start_gnome MONITORS: as told at the top. GNOME Shell 43 now and then never finishes starting
+# (about one start in ten here): it starts ibus-daemon with JavaScript run in the forked child
+# before the exec, and the child can wait for ever on a lock that another thread of the shell
+# held at the fork. Such a start is ended, and the shell started once more.
 start_gnome() {
+  local before=${#STARTED_PIDS[@]} i
+  gnome_start_once "$1" && return 0
+  echo "GNOME Shell did not finish starting; started again" >&2
+  for ((i = ${#STARTED_PIDS[@]} - 1; i >= before; i--)); do
+    end_process "${STARTED_PIDS[i]}"
+    wait "${STARTED_PIDS[i]}" 2>/dev/null || true
+    unset 'STARTED_PIDS[i]'
+  done
+  rm -rf "$WORK_DIR/user"
+  gnome_start_once "$1" || fail "GNOME Shell did not finish starting, twice"
+}
+
+# gnome_start_once MONITORS: starts the session; returns 1 when the shell does not answer
+# within 30 s, stops answering, or shows another number of monitors.
+gnome_start_once() {
   local monitors=$1 i system_bus out
   GNOME_USER_DIR=$WORK_DIR/user
   local runtime=$GNOME_USER_DIR/runtime
@@ -99,20 +118,18 @@ start_gnome() {
 
   # shellcheck disable=SC2034 # SESSION is for the scripts that source this file
   SESSION=("${as_user[@]}" DBUS_SESSION_BUS_ADDRESS="$session_bus" WAYLAND_DISPLAY=wayland-0)
-  gnome_wait "$starter" 30 gnome_eval 'Main.layoutManager.monitors.length' ||
-    fail "GNOME Shell did not start"
+  gnome_wait "$starter" 30 gnome_eval 'Main.layoutManager.monitors.length' || return 1
   [ -S "$runtime/wayland-0" ] || fail "GNOME Shell's Wayland socket is not wayland-0"
   GNOME_PID=$(ps -o pid=,comm= --ppid "$first" | awk '$2 == "gnome-shell" {print $1}')
   [ -n "$GNOME_PID" ] || fail "GNOME Shell's process is not found"
   local count
   count=$(gnome_eval 'Main.layoutManager.monitors.length')
-  [ "$count" = "$monitors" ] || fail "GNOME Shell has $count monitors, not $monitors"
+  [ "$count" = "$monitors" ] || return 1
   # It starts in the overview; the tests want the desktop. Its notifications (the screen lock's,
   # at the start) would cover a part of a monitor: their banners are held back.
   gnome_eval 'Main.overview.hide(); Main.messageTray.bannerBlocked = true; true' >/dev/null ||
-    fail "the overview does not hide"
-  gnome_wait "$starter" 5 gnome_true '!Main.overview.visible && !Main.overview.animationInProgress' ||
-    fail "the overview does not hide"
+    return 1
+  gnome_wait "$starter" 10 gnome_true '!Main.overview.visible && !Main.overview.animationInProgress'
 }
 
 # child_of PID: the process id of the process's one child; fails when it has none.
