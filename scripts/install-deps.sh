@@ -26,6 +26,8 @@ test_packages=(
   git libbenchmark-dev
   desktop-file-utils appstream libxml2-utils file
   weston sway grim jq wtype qt6-wayland
+  # GNOME Shell headless; gjs runs the service through which gnome-extensions reaches the shell.
+  gnome-shell gjs libglib2.0-bin
   reuse clang-format shellcheck
   devscripts lintian man-db debootstrap
   dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
