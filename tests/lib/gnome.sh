@@ -50,20 +50,26 @@ kill -TERM $bus
 wait $bus'
 
 # start_gnome MONITORS: as told at the top. GNOME Shell 43 now and then never finishes starting
-# (about one start in ten here): it starts ibus-daemon with JavaScript run in the forked child
-# before the exec, and the child can wait for ever on a lock that another thread of the shell
-# held at the fork. Such a start is ended, and the shell started once more.
+# (about one start in ten on a quiet machine here, more while another job runs): it starts
+# ibus-daemon with JavaScript run in the forked child before the exec, and the child can wait
+# for ever on a lock that another thread of the shell held at the fork. Such a start is ended
+# and the shell started again, up to four starts; after four the test is skipped (status 77)
+# with a line saying why, since nothing of prismora could be tried.
 start_gnome() {
-  local before=${#STARTED_PIDS[@]} i
-  gnome_start_once "$1" && return 0
-  echo "GNOME Shell did not finish starting; started again" >&2
-  for ((i = ${#STARTED_PIDS[@]} - 1; i >= before; i--)); do
-    end_process "${STARTED_PIDS[i]}"
-    wait "${STARTED_PIDS[i]}" 2>/dev/null || true
-    unset 'STARTED_PIDS[i]'
+  local before=${#STARTED_PIDS[@]} i start
+  for ((start = 1; start <= 4; start++)); do
+    gnome_start_once "$1" && return 0
+    echo "GNOME Shell did not finish starting (start $start of 4)" >&2
+    for ((i = ${#STARTED_PIDS[@]} - 1; i >= before; i--)); do
+      end_process "${STARTED_PIDS[i]}"
+      wait "${STARTED_PIDS[i]}" 2>/dev/null || true
+      unset 'STARTED_PIDS[i]'
+    done
+    rm -rf "$WORK_DIR/user"
   done
-  rm -rf "$WORK_DIR/user"
-  gnome_start_once "$1" || fail "GNOME Shell did not finish starting, twice"
+  echo "SKIP: GNOME Shell did not finish starting in four starts (its own start of the input" \
+    "method daemon hung): nothing of prismora was tried"
+  exit 77
 }
 
 # gnome_start_once MONITORS: starts the session; returns 1 when the shell does not answer
