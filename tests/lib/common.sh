@@ -143,6 +143,14 @@ process_ended() {
 }
 
 WORK_DIR=$(mktemp -d)
+# session_user_dir DIR: DIR as the home (DIR/home) and runtime folder (DIR/runtime, the user's
+# alone) of a session's user, inside a work folder that user may pass through but not list.
+session_user_dir() {
+  mkdir -p "$1/home" "$1/runtime"
+  chmod 711 "$WORK_DIR"
+  chmod 755 "$1"
+  chmod 700 "$1/runtime"
+}
 cleanup() {
   stop_started
   wait 2>/dev/null || true

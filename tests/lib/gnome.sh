@@ -78,10 +78,7 @@ gnome_start_once() {
   local monitors=$1 i system_bus out
   GNOME_USER_DIR=$WORK_DIR/user
   local runtime=$GNOME_USER_DIR/runtime
-  mkdir -p "$GNOME_USER_DIR/home" "$runtime"
-  chmod 711 "$WORK_DIR"
-  chmod 755 "$GNOME_USER_DIR"
-  chmod 700 "$runtime"
+  session_user_dir "$GNOME_USER_DIR"
   out=$(dbus-daemon --config-file="$GNOME_SYSTEM_BUS_CONFIG" --fork --print-address=1 \
     --print-pid=1 2>/dev/null) || fail "no private system bus"
   STARTED_PIDS+=("${out##*$'\n'}")

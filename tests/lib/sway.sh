@@ -23,10 +23,7 @@ start_sway() {
   shift
   SWAY_USER_DIR=$WORK_DIR/user
   local runtime=$SWAY_USER_DIR/runtime
-  mkdir -p "$SWAY_USER_DIR/home" "$runtime"
-  chmod 711 "$WORK_DIR"
-  chmod 755 "$SWAY_USER_DIR"
-  chmod 700 "$runtime"
+  session_user_dir "$SWAY_USER_DIR"
   {
     for ((i = 1; i <= outputs; i++)); do
       echo "output HEADLESS-$i mode 1280x720 position $(((i - 1) * 1280)) 0"
