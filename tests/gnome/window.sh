@@ -20,15 +20,15 @@ program=${1:?usage: $0 path/to/prismora}
 GNOME_TEST=window
 require_tools convert compare
 
-# Tried on GNOME Shell 43 only. On 48 the window asked for the second monitor was not seen full
-# screen there within 15 s, for a reason not yet known (the program, or this test's idea of
-# which monitor is which): until that is understood, other versions are skipped, saying so.
+# Holds on GNOME Shell 43. On 48 (with the toolkit of Debian 13) both windows go full screen on
+# the first monitor: --screen is not yet followed there. Until it is, other versions than 43
+# are skipped, saying so.
 shell_version=$(gnome-shell --version 2>/dev/null | awk '{print $3}')
 case $shell_version in
 43.*) ;;
 *)
-  echo "SKIP: GNOME Shell ${shell_version:-of unknown version}: these checks are known to hold on" \
-    "43 only (on 48 the second monitor's window is not yet found full screen there)"
+  echo "SKIP: GNOME Shell ${shell_version:-of unknown version}: these checks hold on 43 only" \
+    "(on 48 both windows go full screen on the first monitor: --screen is not yet followed)"
   exit 77
   ;;
 esac
