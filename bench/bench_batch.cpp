@@ -7,8 +7,9 @@
 // and by the program's own rasteriser behind the batching layer, on the drawing thread alone and
 // with large batches shared out in bands among threads as the program draws them, side by side
 // in one run. A fourth column draws as the last one, with the picture's pixels in memory shared
-// the way a display's buffers are (a memory file mapped shared, small pages only) instead of the
-// picture's own memory (large pages where the system gives them). The summary at the end gives the
+// the way the Wayland views' buffers are (a memory file mapped shared, asking for large pages,
+// which the system gives shared memory only where its setting allows) instead of the picture's
+// own memory (large pages where the system gives them). The summary at the end gives the
 // medians and the ratio of QPainter to the program's way. Times are wall-clock time, since a batch
 // holds up the window's thread for as long as it takes, however many threads draw it.
 
@@ -54,7 +55,8 @@ const char *styleName(DrawStyle style)
 // does between two clears.
 enum class Drawer { Painter, RasterOneThread, Raster, RasterShared };
 
-// A mapping of a memory file, as a display's shared buffer is made; null where refused.
+// A mapping of a memory file, made as ShmBuffer makes a Wayland view's buffer (without the
+// compositor's pool, so the benchmark needs no compositor); null where refused.
 class SharedMemory
 {
 public:

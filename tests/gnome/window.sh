@@ -37,10 +37,6 @@ start_gnome 2
 cp "$program" "$GNOME_USER_DIR/prismora"
 prismora=$GNOME_USER_DIR/prismora
 
-# colours FILE: how many colours the picture holds.
-colours() {
-  convert "$1" -alpha off -format '%k' info:
-}
 # full_screen_on N: a window of the program is full screen on the shell's monitor N.
 full_screen_on() {
   gnome_true "global.get_window_actors().map(a => a.meta_window).filter(w =>

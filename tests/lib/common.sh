@@ -143,6 +143,11 @@ process_ended() {
 }
 
 WORK_DIR=$(mktemp -d)
+# colours FILE: how many colours the picture holds.
+colours() {
+  convert "$1" -alpha off -format '%k' info:
+}
+
 # session_user_dir DIR: DIR as the home (DIR/home) and runtime folder (DIR/runtime, the user's
 # alone) of a session's user, inside a work folder that user may pass through but not list.
 session_user_dir() {

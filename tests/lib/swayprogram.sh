@@ -11,11 +11,6 @@
 
 require_tools convert compare
 
-# colours FILE: how many colours the picture holds.
-colours() {
-  convert "$1" -alpha off -format '%k' info:
-}
-
 # start_program ARG...: the program in the session, as the user; its process id in program_pid.
 # A command started in the background by a shell without job control ignores SIGINT, and the
 # program keeps a signal ignored: it gets SIGINT's default back first.
